@@ -1,0 +1,345 @@
+// The keyboard object: raw bytes from the terminal decoded into PC-style keys.
+#include "m_Input_Linux.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits on Fds (none for a plain sleep) for up to TimeOut ms (negative: no
+// limit), going on after signals with the time that is left. poll's result.
+int PollFor(pollfd* Fds, nfds_t Count, int TimeOut) {
+  using Clock = std::chrono::steady_clock;
+  const auto End = Clock::now() + std::chrono::milliseconds(TimeOut < 0 ? 0 : TimeOut);
+  int Left = TimeOut;
+  for (;;) {
+    int R = poll(Fds, Count, Left);
+    if (R >= 0 || errno != EINTR) return R;
+    if (TimeOut > 0) {
+      auto Rest = std::chrono::duration_cast<std::chrono::milliseconds>(End - Clock::now()).count();
+      Left = Rest > 0 ? static_cast<int>(Rest) : 0;
+    }
+  }
+}
+
+// ---- The escape decoder as data ----------------------------------------
+
+// Where the decoder stands inside a sequence.
+enum class TEscState : Byte {
+  AfterEsc,    // ESC
+  Csi,         // ESC [
+  CsiBracket,  // ESC [ [
+  Csi1,        // ESC [ 1
+  Csi15,       // ESC [ 1 5
+  Csi2,        // ESC [ 2
+  Csi3,        // ESC [ 3
+  Ss3,         // ESC O
+  Pending,     // a key is known; one more byte ends the sequence
+  CsiRest,     // a sequence without a key, read to its final byte
+};
+
+enum class TEscAction : Byte {
+  Ext,           // extended key Value + (byte - Lo); done
+  Alt,           // extended key: the Alt code of the byte; done
+  Char,          // the character Value; done
+  Goto,          // go on in state Next
+  Pend,          // extended key Value once the sequence ends; state Pending
+  QueuePending,  // the pending key; done
+  CharThenEsc,   // the byte itself, then Esc; done
+  Nothing,       // no key; done
+};
+
+struct TEscRule {
+  TEscState State;
+  Byte Lo, Hi;  // the bytes the rule takes, inclusive
+  TEscAction Action;
+  Byte Value;
+  TEscState Next;
+};
+
+using S = TEscState;
+using A = TEscAction;
+
+// Rules are tried in order; each state ends with a catch-all row. In a
+// control sequence, bytes 0x20-0x3F are parameters and intermediates and
+// 0x40-0x7E end it: a sequence with no key is read to that end and dropped.
+constexpr TEscRule EscRules[] = {
+    {S::AfterEsc, 10, 10, A::Char, 10, S::AfterEsc},
+    {S::AfterEsc, 'a', 'z', A::Alt, 0, S::AfterEsc},
+    {S::AfterEsc, '0', '9', A::Alt, 0, S::AfterEsc},
+    {S::AfterEsc, '-', '-', A::Alt, 0, S::AfterEsc},
+    {S::AfterEsc, '=', '=', A::Alt, 0, S::AfterEsc},
+    {S::AfterEsc, '[', '[', A::Goto, 0, S::Csi},
+    {S::AfterEsc, 'O', 'O', A::Goto, 0, S::Ss3},
+    {S::AfterEsc, 0, 255, A::CharThenEsc, 0, S::AfterEsc},
+
+    {S::Csi, 'A', 'A', A::Ext, 72, S::Csi},  // Up
+    {S::Csi, 'B', 'B', A::Ext, 80, S::Csi},  // Down
+    {S::Csi, 'C', 'C', A::Ext, 77, S::Csi},  // Right
+    {S::Csi, 'D', 'D', A::Ext, 75, S::Csi},  // Left
+    {S::Csi, 'H', 'H', A::Ext, 71, S::Csi},  // Home
+    {S::Csi, 'K', 'K', A::Ext, 79, S::Csi},  // End
+    {S::Csi, 'U', 'U', A::Ext, 81, S::Csi},  // PgDn
+    {S::Csi, 'V', 'V', A::Ext, 73, S::Csi},  // PgUp
+    {S::Csi, 'G', 'G', A::Char, '5', S::Csi},
+    {S::Csi, '4', '4', A::Pend, 79, S::Csi},  // End
+    {S::Csi, '5', '5', A::Pend, 73, S::Csi},  // PgUp
+    {S::Csi, '6', '6', A::Pend, 81, S::Csi},  // PgDn
+    {S::Csi, '[', '[', A::Goto, 0, S::CsiBracket},
+    {S::Csi, '1', '1', A::Goto, 0, S::Csi1},
+    {S::Csi, '2', '2', A::Goto, 0, S::Csi2},
+    {S::Csi, '3', '3', A::Goto, 0, S::Csi3},
+    {S::Csi, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
+    {S::Csi, 0, 255, A::Nothing, 0, S::Csi},
+
+    {S::CsiBracket, 'A', 'E', A::Ext, 59, S::CsiBracket},  // F1..F5
+    {S::CsiBracket, 0, 255, A::Nothing, 0, S::CsiBracket},
+
+    {S::Csi1, '~', '~', A::Ext, 71, S::Csi1},  // Home
+    {S::Csi1, '5', '5', A::Goto, 0, S::Csi15},
+    {S::Csi1, '7', '7', A::Pend, 64, S::Csi1},  // F6
+    {S::Csi1, '8', '8', A::Pend, 65, S::Csi1},  // F7
+    {S::Csi1, '9', '9', A::Pend, 66, S::Csi1},  // F8
+    {S::Csi1, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
+    {S::Csi1, 0, 255, A::Nothing, 0, S::Csi1},
+
+    {S::Csi15, '~', '~', A::Ext, 63, S::Csi15},  // F5
+    {S::Csi15, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
+    {S::Csi15, 0, 255, A::Nothing, 0, S::Csi15},
+
+    {S::Csi2, '~', '~', A::Ext, 82, S::Csi2},   // Ins
+    {S::Csi2, '0', '0', A::Pend, 67, S::Csi2},  // F9
+    {S::Csi2, '1', '1', A::Pend, 68, S::Csi2},  // F10
+    {S::Csi2, '3', '3', A::Pend, 133, S::Csi2},  // F11
+    {S::Csi2, '4', '4', A::Pend, 134, S::Csi2},  // F12
+    {S::Csi2, '5', '5', A::Pend, 86, S::Csi2},
+    {S::Csi2, '6', '6', A::Pend, 87, S::Csi2},
+    {S::Csi2, '8', '8', A::Pend, 88, S::Csi2},
+    {S::Csi2, '9', '9', A::Pend, 89, S::Csi2},
+    {S::Csi2, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
+    {S::Csi2, 0, 255, A::Nothing, 0, S::Csi2},
+
+    {S::Csi3, '~', '~', A::Ext, 83, S::Csi3},  // Del
+    {S::Csi3, '1', '4', A::Pend, 90, S::Csi3},
+    {S::Csi3, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
+    {S::Csi3, 0, 255, A::Nothing, 0, S::Csi3},
+
+    {S::Ss3, 'A', 'A', A::Ext, 72, S::Ss3},
+    {S::Ss3, 'B', 'B', A::Ext, 80, S::Ss3},
+    {S::Ss3, 'C', 'C', A::Ext, 77, S::Ss3},
+    {S::Ss3, 'D', 'D', A::Ext, 75, S::Ss3},
+    {S::Ss3, 'F', 'F', A::Ext, 79, S::Ss3},  // End
+    {S::Ss3, 'H', 'H', A::Ext, 71, S::Ss3},  // Home
+    {S::Ss3, 'P', 'S', A::Ext, 59, S::Ss3},  // F1..F4
+    {S::Ss3, 0, 255, A::Nothing, 0, S::Ss3},
+
+    // A longer sequence than the key's: it is some other key, unknown here.
+    {S::Pending, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
+    {S::Pending, 0, 255, A::QueuePending, 0, S::Pending},
+
+    {S::CsiRest, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
+    {S::CsiRest, 0, 255, A::Nothing, 0, S::CsiRest},
+};
+
+const TEscRule& FindEscRule(TEscState State, Byte B) {
+  for (const TEscRule& R : EscRules)
+    if (R.State == State && B >= R.Lo && B <= R.Hi) return R;
+  return EscRules[std::size(EscRules) - 1];  // unreachable: every state has a catch-all
+}
+
+// The Alt keys: the character at position p has the scan code at position p.
+constexpr char AltChars[] = "qwertyuiopasdfghjklzxcvbnm1234567890-=";
+constexpr Byte AltCodes[] = {16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  30,  31,  32,
+                             33,  34,  35,  36,  37,  38,  44,  45,  46,  47,  48,  49,  50,
+                             120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131};
+static_assert(sizeof(AltChars) - 1 == sizeof(AltCodes));
+
+constexpr int EscWaitMS = 10;
+
+}  // namespace
+
+// ---- Standard input ------------------------------------------------------
+
+int TStdinSource::Read(Byte* Buf, int Max) {
+  for (;;) {
+    ssize_t N = read(0, Buf, static_cast<size_t>(Max));
+    if (N >= 0) return static_cast<int>(N);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd Fd{0, POLLIN, 0};
+      if (PollFor(&Fd, 1, -1) >= 0) continue;
+    }
+    return 0;  // a failed read ends the input like its end
+  }
+}
+
+bool TStdinSource::Ready(int TimeOut) {
+  pollfd Fd{0, POLLIN, 0};
+  int R = PollFor(&Fd, 1, TimeOut);
+  // Hang-up, error and a closed descriptor count as readable: a read then
+  // returns at once and reports the end of input.
+  return R > 0 && (Fd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void TStdinSource::Sleep(int MS) { DelayMS(static_cast<std::uint16_t>(MS < 0 ? 0 : MS)); }
+
+void DelayMS(std::uint16_t MS) { PollFor(nullptr, 0, MS); }
+
+// ---- The keyboard object -------------------------------------------------
+
+TInputLinux::TInputLinux(TInputSource* Source)
+    : OnInputEnd([] { std::exit(1); }), Source(Source ? Source : &Stdin) {}
+
+bool TInputLinux::TakeRawByte(Byte& B) {
+  if (InCount == 0) {
+    if (InputEnded) return false;
+    const int Room = 256 - InHead;
+    int N = Source->Read(InBuffer + InHead, Room);
+    if (N <= 0) {
+      InputEnded = true;
+      return false;
+    }
+    if (N > Room) N = Room;
+    InCount += N;
+    InHead = (InHead + N) % 256;
+  }
+  B = InBuffer[InTail];
+  InTail = (InTail + 1) % 256;
+  --InCount;
+  return true;
+}
+
+char TInputLinux::ReadRawByte() {
+  Byte B = 0;
+  return TakeRawByte(B) ? static_cast<char>(B) : 0;
+}
+
+bool TInputLinux::RawKeyPressed() {
+  if (InCount > 0) return true;
+  if (InputEnded) return false;
+  return Source->Ready(0);
+}
+
+bool TInputLinux::KeyPressed() { return KeyPut != KeySend || RawKeyPressed(); }
+
+void TInputLinux::PushKey(char Ch) {
+  const std::int32_t Next = (KeyPut + 1) % 20;
+  if (Next == KeySend) return;  // full: one slot always stays free
+  KeyBuffer[KeyPut] = Ch;
+  KeyPut = Next;
+}
+
+void TInputLinux::PushExt(Byte Code) {
+  PushKey(0);
+  PushKey(static_cast<char>(Code));
+}
+
+char TInputLinux::PopKey() {
+  if (KeyPut == KeySend) return 0;
+  const char Ch = KeyBuffer[KeySend];
+  KeySend = (KeySend + 1) % 20;
+  return Ch;
+}
+
+Byte TInputLinux::AltKeyCode(char Ch) const {
+  for (std::size_t P = 0; P < sizeof(AltCodes); ++P)
+    if (AltChars[P] == Ch) return AltCodes[P];
+  return 0;
+}
+
+void TInputLinux::DecodeByte(Byte B) {
+  if (B == 0) return;  // a bare 0 would read as the first half of an extended key
+  if (B == 127) {
+    PushKey(8);
+  } else if (B == 27) {
+    DecodeEscape();
+  } else {
+    PushKey(static_cast<char>(B));
+  }
+}
+
+void TInputLinux::DecodeEscape() {
+  TEscState State = TEscState::AfterEsc;
+  Byte Pending = 0;
+  for (;;) {
+    // Bytes of one sequence follow each other closely; a gap ends it.
+    Source->Sleep(EscWaitMS);
+    Byte B = 0;
+    if (!RawKeyPressed() || !TakeRawByte(B)) {
+      if (State == TEscState::AfterEsc) PushKey(27);
+      if (State == TEscState::Pending) PushExt(Pending);
+      return;
+    }
+    const TEscRule& R = FindEscRule(State, B);
+    switch (R.Action) {
+      case TEscAction::Ext:
+        PushExt(static_cast<Byte>(R.Value + (B - R.Lo)));
+        return;
+      case TEscAction::Alt:
+        PushExt(AltKeyCode(static_cast<char>(B)));
+        return;
+      case TEscAction::Char:
+        PushKey(static_cast<char>(R.Value));
+        return;
+      case TEscAction::Goto:
+        State = R.Next;
+        break;
+      case TEscAction::Pend:
+        Pending = static_cast<Byte>(R.Value + (B - R.Lo));
+        State = TEscState::Pending;
+        break;
+      case TEscAction::QueuePending:
+        PushExt(Pending);
+        return;
+      case TEscAction::CharThenEsc:
+        if (B != 0) PushKey(static_cast<char>(B));  // a 0 is dropped, the Esc stands alone
+        PushKey(27);
+        return;
+      case TEscAction::Nothing:
+        return;
+    }
+  }
+}
+
+char TInputLinux::EndOfInput() {
+  if (OnInputEnd) OnInputEnd();
+  return 27;
+}
+
+char TInputLinux::ReadKey() {
+  while (KeyPut == KeySend) {
+    if (!RawKeyPressed()) {
+      if (InputEnded) return EndOfInput();
+      Source->Ready(-1);  // blocks in the kernel until input arrives
+    }
+    Byte B = 0;
+    if (TakeRawByte(B)) DecodeByte(B);
+  }
+  return PopKey();
+}
+
+bool TInputLinux::KeyWait(std::int32_t TimeOut) {
+  if (KeyPut != KeySend || InCount > 0) return true;
+  if (InputEnded) {
+    if (TimeOut > 0) Source->Sleep(TimeOut);
+    if (TimeOut < 0) EndOfInput();  // would wait for ever
+    return false;
+  }
+  return Source->Ready(TimeOut);
+}
+
+void TInputLinux::PurgeInput() {
+  while (KeyPressed()) {
+    if (KeyPut != KeySend) {
+      PopKey();
+      continue;
+    }
+    Byte B = 0;
+    if (!TakeRawByte(B)) break;
+    DecodeByte(B);
+  }
+}

@@ -1,0 +1,86 @@
+// The keyboard object: raw bytes from the terminal decoded into PC-style
+// keys (a character, or 0 followed by a scan code), and the millisecond sleep.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "wTypes.h"
+
+// Where raw key bytes come from and how time passes while decoding. The
+// default reads standard input; tests feed bytes on a clock of their own.
+class TInputSource {
+ public:
+  virtual ~TInputSource() = default;
+  // Reads up to Max bytes, waiting for at least one; 0 at end of input.
+  virtual int Read(Byte* Buf, int Max) = 0;
+  // Whether input is readable within TimeOut ms (0 polls, negative blocks).
+  // At end of input a read does not wait, so input counts as readable.
+  virtual bool Ready(int TimeOut) = 0;
+  virtual void Sleep(int MS) = 0;
+};
+
+// Standard input and the system clock.
+class TStdinSource : public TInputSource {
+ public:
+  int Read(Byte* Buf, int Max) override;
+  bool Ready(int TimeOut) override;
+  void Sleep(int MS) override;
+};
+
+// Sleeps MS milliseconds (a readiness wait on no descriptors).
+void DelayMS(std::uint16_t MS);
+
+class TInputLinux {
+ public:
+  // Source defaults to standard input; the object does not own it.
+  explicit TInputLinux(TInputSource* Source = nullptr);
+  virtual ~TInputLinux() = default;
+  TInputLinux(const TInputLinux&) = delete;
+  TInputLinux& operator=(const TInputLinux&) = delete;
+
+  Byte InBuffer[256]{};
+  std::int32_t InCount = 0;
+  std::int32_t InHead = 0;
+  std::int32_t InTail = 0;
+  char KeyBuffer[20]{};
+  std::int32_t KeyPut = 0;
+  std::int32_t KeySend = 0;
+  // Set once standard input has ended (the terminal has gone).
+  bool InputEnded = false;
+  // Called when input ends while a key is awaited; the default restores the
+  // terminal and ends the process, since no key can ever arrive again. A
+  // handler that returns makes ReadKey deliver Esc (27), so that modal loops
+  // unwind instead of reading half of an extended key.
+  std::function<void()> OnInputEnd;
+
+  // The next key, waiting (blocked on the input) as long as it takes. Bytes
+  // that decode to no key are consumed and the wait goes on.
+  char ReadKey();
+  // A decoded key is queued or raw input is waiting; never waits. After the
+  // end of input only bytes already read count.
+  bool KeyPressed();
+  bool RawKeyPressed();
+  // The next raw byte; 0 when the input has ended.
+  char ReadRawByte();
+  void PushKey(char Ch);
+  void PushExt(Byte Code);
+  char PopKey();
+  // Scan code of Alt with Ch; 0 for a character without one.
+  Byte AltKeyCode(char Ch) const;
+  bool KeyWait(std::int32_t TimeOut);
+  void PurgeInput();
+
+ private:
+  TStdinSource Stdin;
+  TInputSource* Source;
+  // Takes the next raw byte, refilling the ring with one read when it is
+  // empty; false (and InputEnded set) when no byte can come any more.
+  bool TakeRawByte(Byte& B);
+  // Decodes one raw byte (and, for ESC, the sequence it starts) into keys.
+  void DecodeByte(Byte B);
+  // Decodes the sequence after an ESC byte, with the 10 ms wait per byte.
+  void DecodeEscape();
+  // Input has ended while a key is awaited.
+  char EndOfInput();
+};

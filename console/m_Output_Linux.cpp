@@ -1,0 +1,560 @@
+// The terminal output object and the process start-up's terminal handling.
+#include "m_Output_Linux.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <utility>
+
+#include "wStrUtil.h"
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr int kBufSize = 1024;
+constexpr int kCols = 80;
+constexpr int kRows = 50;  // rows of the shadow screen and of an image
+constexpr char kAnsiDigit[] = "04261537";
+
+bool InScreen(int X, int Y) { return X >= 1 && X <= kCols && Y >= 1 && Y <= kRows; }
+
+// The make-raw transformation: no input translation or flow control, no
+// output processing, no echo, no canonical mode, no signal keys, no extended
+// input processing, 8-bit characters without parity, reads return after one
+// byte with no timer.
+void MakeRaw(termios& T) {
+  T.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  T.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  T.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  T.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  T.c_cflag |= CS8;
+  T.c_cc[VMIN] = 1;
+  T.c_cc[VTIME] = 0;
+}
+
+std::string Num(int N) { return std::to_string(N); }
+
+// The settings found by the process start-up, put back on every way out.
+termios StartupTermInfo{};
+volatile std::sig_atomic_t HaveStartupTermInfo = 0;
+bool StartupHooksInstalled = false;
+
+const int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+
+extern "C" void RestoreAtExit() { TerminalRestore(); }
+
+// Restores the terminal, then lets the signal end the process as it would
+// have without the handler (the handler is reset on entry and the signal
+// raised again is delivered once the handler returns).
+extern "C" void RestoreOnSignal(int Sig) {
+  if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
+  raise(Sig);
+}
+
+}  // namespace
+
+void WriteStdout(std::string_view Data) {
+  const char* P = Data.data();
+  std::size_t Left = Data.size();
+  while (Left > 0) {
+    ssize_t N = write(STDOUT_FILENO, P, Left);
+    if (N > 0) {
+      P += N;
+      Left -= static_cast<std::size_t>(N);
+    } else if (N < 0 && errno == EINTR) {
+      continue;
+    } else if (N < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd Fd{STDOUT_FILENO, POLLOUT, 0};
+      poll(&Fd, 1, -1);
+    } else {
+      return;  // the descriptor is gone or broken; nothing more can be sent
+    }
+  }
+}
+
+bool IsUnsafeCellByte(Byte Ch) {
+  switch (Ch) {
+    case 0x00: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B: case 0x0C:
+    case 0x0D: case 0x0E: case 0x0F: case 0x18: case 0x1A: case 0x1B: case 0x7F:
+    case 0x9B:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TerminalStartup(int& Cols, int& Rows) {
+  if (!HaveStartupTermInfo && isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &StartupTermInfo) == 0) {
+    HaveStartupTermInfo = 1;
+  }
+  if (HaveStartupTermInfo) {
+    termios Raw = StartupTermInfo;
+    MakeRaw(Raw);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &Raw);
+  }
+  if (!StartupHooksInstalled) {
+    StartupHooksInstalled = true;
+    std::atexit(RestoreAtExit);
+    for (int Sig : kEndSignals) {
+      struct sigaction Old {};
+      if (sigaction(Sig, nullptr, &Old) == 0 && Old.sa_handler == SIG_IGN) continue;  // keep it ignored
+      struct sigaction Act {};
+      Act.sa_handler = RestoreOnSignal;
+      sigemptyset(&Act.sa_mask);
+      Act.sa_flags = SA_RESETHAND;
+      sigaction(Sig, &Act, nullptr);
+    }
+  }
+  winsize Ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &Ws) == 0 && Ws.ws_col > 0 && Ws.ws_row > 0) {
+    Cols = Ws.ws_col;
+    Rows = Ws.ws_row;
+  } else {
+    Cols = 80;
+    Rows = 25;
+  }
+}
+
+void TerminalRestore() {
+  if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
+}
+
+// ---------------------------------------------------------------------------
+
+TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink) : Sink(std::move(Sink)) {
+  SetRawMode(true);
+  this->Active = Active;
+  OutBufLen = 0;
+  TextAttr = 7;
+  WinTop = 1;
+  WinBot = 25;
+  ScreenSize = 25;
+  PipeChar = '|';
+  RawWriteStr("\x1b(U\x1b[0m");
+  ClearScreen();
+}
+
+TOutputLinux::~TOutputLinux() {
+  BufFlush();
+  SetRawMode(false);
+}
+
+void TOutputLinux::SetRawMode(bool On) {
+  if (On) {
+    // Without a terminal on standard output (tests, pipes) there is nothing
+    // to switch and nothing to put back.
+    HaveTermInfo = isatty(STDOUT_FILENO) && tcgetattr(STDOUT_FILENO, &TermInfo) == 0;
+    if (!HaveTermInfo) return;
+    termios Raw = TermInfo;
+    MakeRaw(Raw);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &Raw);
+  } else if (HaveTermInfo) {
+    tcsetattr(STDOUT_FILENO, TCSANOW, &TermInfo);
+  }
+}
+
+// ---- buffer ---------------------------------------------------------------
+
+void TOutputLinux::BufAddStr(std::string_view S) {
+  if (!Active) return;  // an inactive object queues nothing
+  std::size_t I = 0;
+  while (I < S.size()) {
+    if (OutBufLen >= kBufSize) BufFlush();
+    std::size_t N = std::min<std::size_t>(S.size() - I, kBufSize - OutBufLen);
+    std::memcpy(OutBuffer + OutBufLen, S.data() + I, N);
+    OutBufLen = static_cast<std::uint16_t>(OutBufLen + N);
+    I += N;
+  }
+}
+
+void TOutputLinux::QueueByte(Byte B) {
+  if (!Active) return;
+  if (OutBufLen >= kBufSize) BufFlush();
+  OutBuffer[OutBufLen++] = B;
+}
+
+void TOutputLinux::BufFlush() {
+  if (OutBufLen == 0) return;
+  if (Active) Sink(std::string_view(reinterpret_cast<const char*>(OutBuffer), OutBufLen));
+  OutBufLen = 0;
+}
+
+void TOutputLinux::RawWriteStr(std::string_view S) {
+  if (!S.empty()) Sink(S);
+}
+
+// ---- attribute, cursor, window --------------------------------------------
+
+std::string TOutputLinux::AttrToAnsi(Byte Attr) const {
+  if (Attr == TextAttr) return {};
+  int FG = Attr & 15, BG = Attr >> 4;
+  int OldFG = TextAttr & 15, OldBG = TextAttr >> 4;
+  std::string P;
+  auto Add = [&P](const std::string& Code) {
+    if (!P.empty()) P += ';';
+    P += Code;
+  };
+  if (OldFG != 7 || FG == 7 || (OldFG > 7 && FG < 8) || (OldBG > 7 && BG < 8)) {
+    P = "0";
+    OldFG = 7;
+    OldBG = 0;
+  }
+  if (FG > 7 && OldFG < 8) {
+    Add("1");
+    OldFG |= 8;
+  }
+  if ((BG & 8) != (OldBG & 8)) {
+    Add("5");
+    OldBG |= 8;
+  }
+  if (FG != OldFG) Add(std::string{'3', kAnsiDigit[FG & 7]});
+  if (BG != OldBG) Add(std::string{'4', kAnsiDigit[BG & 7]});
+  return std::string{kEsc, '['} + P + 'm';
+}
+
+void TOutputLinux::SetTextAttr(Byte Attr) {
+  if (Attr == TextAttr) return;
+  BufAddStr(AttrToAnsi(Attr));
+  TextAttr = Attr;
+}
+
+void TOutputLinux::CursorXY(int X, int Y) {
+  X = std::clamp(X, 1, 80);
+  Y = std::clamp(Y, 1, 25);
+  BufAddStr(std::string{kEsc, '['} + Num(Y) + ';' + Num(X) + 'H');
+  BufFlush();
+  CursorX = static_cast<Byte>(X);
+  CursorY = static_cast<Byte>(Y);
+}
+
+void TOutputLinux::ClearScreen() {
+  BufFlush();
+  const TCharInfo Blank{TextAttr, ' '};
+  if (WinTop == 1 && WinBot == 25) {
+    BufAddStr("\x1b[2J");
+    for (auto& Line : Buffer.Line) std::fill(std::begin(Line.Cell), std::end(Line.Cell), Blank);
+  } else {
+    for (int Y = WinTop; Y <= WinBot; ++Y) {
+      BufAddStr(std::string{kEsc, '['} + Num(Y) + ";1H\x1b[K");
+      if (Y >= 1 && Y <= kRows) {
+        auto& Line = Buffer.Line[Y - 1];
+        std::fill(std::begin(Line.Cell), std::end(Line.Cell), Blank);
+      }
+    }
+  }
+  CursorXY(1, WinTop);
+}
+
+void TOutputLinux::ClearEOL() { BufAddStr("\x1b[K"); }
+
+void TOutputLinux::SetWindowTitle(const std::string& /*Title*/) {}
+
+// ---- text -----------------------------------------------------------------
+
+void TOutputLinux::StoreCell(int X, int Y, Byte Attr, Byte Ch) {
+  // The cursor row can pass row 50 when the scroll window reaches beyond it.
+  if (InScreen(X, Y)) Buffer.Line[Y - 1].Cell[X - 1] = TCharInfo{Attr, Ch};
+}
+
+void TOutputLinux::WriteChar(char Ch) {
+  const Byte B = static_cast<Byte>(Ch);
+  switch (B) {
+    case 8:
+      QueueByte(B);
+      if (CursorX >= 2) --CursorX;
+      return;
+    case 10:
+      QueueByte(B);
+      if (CursorY < WinBot) ++CursorY;
+      BufFlush();
+      return;
+    case 13:
+      QueueByte(B);
+      CursorX = 1;
+      return;
+    default:
+      break;
+  }
+  // A byte the terminal would act on is shown as a blank; the shadow screen
+  // keeps what was printed.
+  QueueByte(IsUnsafeCellByte(B) ? ' ' : B);
+  StoreCell(CursorX, CursorY, TextAttr, B);
+  if (CursorX >= 80) {
+    CursorX = 1;
+    if (CursorY < WinBot) ++CursorY;
+    BufFlush();
+  } else {
+    ++CursorX;
+  }
+}
+
+void TOutputLinux::WriteStr(std::string_view S) {
+  for (char Ch : S) WriteChar(Ch);
+  BufFlush();
+}
+
+void TOutputLinux::WriteLine(std::string_view S) {
+  std::string T(S);
+  T += "\r\n";
+  if (T.size() > 255) T.resize(255);
+  for (char Ch : T) WriteChar(Ch);
+}
+
+void TOutputLinux::WriteXY(int X, int Y, Byte Attr, std::string_view S) {
+  const Byte SavedAttr = TextAttr, SavedX = CursorX, SavedY = CursorY;
+  CursorXY(X, Y);
+  SetTextAttr(Attr);
+  WriteStr(S);
+  SetTextAttr(SavedAttr);
+  CursorXY(SavedX, SavedY);
+}
+
+void TOutputLinux::WritePipe(std::string_view S) {
+  std::size_t I = 0;
+  while (I < S.size()) {
+    if (S[I] != PipeChar) {
+      WriteChar(S[I++]);
+      continue;
+    }
+    std::string_view Code = S.substr(I + 1, 2);
+    const int N = static_cast<Byte>(StrToNum(Code));
+    const bool Colour =
+        Code == "00" || (N >= 1 && N <= 23 && Code[0] != '&' && Code[0] != '$');
+    if (!Colour) {
+      WriteChar(S[I++]);  // the pipe as text; the code's characters follow as text
+      continue;
+    }
+    if (N < 16) {
+      SetTextAttr(static_cast<Byte>(N + (TextAttr & 0x70)));
+    } else {
+      SetTextAttr(static_cast<Byte>(((N - 16) << 4) + (TextAttr & 0x0F)));
+    }
+    I += 1 + Code.size();
+  }
+  BufFlush();
+}
+
+void TOutputLinux::WriteXYPipe(int X, int Y, Byte Attr, int Width, std::string_view S) {
+  const Byte SavedAttr = TextAttr, SavedX = CursorX, SavedY = CursorY;
+  CursorXY(X, Y);
+  SetTextAttr(Attr);
+  std::size_t I = 0;
+  while (I < S.size() && Width > 0) {
+    if (S[I] == PipeChar) {
+      std::string_view Code = S.substr(I + 1, 2);
+      const int N = static_cast<Byte>(StrToNum(Code));
+      if (Code == "00" || N != 0) {
+        if (N < 16) {
+          SetTextAttr(static_cast<Byte>(N + (TextAttr & 0x70)));
+        } else {
+          SetTextAttr(static_cast<Byte>((((N - 16) % 16) << 4) + (TextAttr & 0x0F)));
+        }
+        I += 1 + Code.size();
+        continue;
+      }
+    }
+    // Each character takes one column, so one the terminal would act on goes
+    // out as a blank.
+    const Byte B = static_cast<Byte>(S[I++]);
+    QueueByte(IsUnsafeCellByte(B) ? ' ' : B);
+    --Width;
+  }
+  for (; Width > 0; --Width) QueueByte(' ');
+  SetTextAttr(SavedAttr);
+  CursorXY(SavedX, SavedY);
+}
+
+// ---- shadow-screen reads ----------------------------------------------------
+
+Byte TOutputLinux::ReadAttrXY(int X, int Y) const {
+  return InScreen(X, Y) ? Buffer.Line[Y - 1].Cell[X - 1].Attr : 0;
+}
+
+char TOutputLinux::ReadCharXY(int X, int Y) const {
+  return InScreen(X, Y) ? static_cast<char>(Buffer.Line[Y - 1].Cell[X - 1].Ch) : ' ';
+}
+
+// ---- screen images --------------------------------------------------------
+
+namespace {
+
+// The screen columns (or rows) of a region From..To that lie inside 1..Limit
+// and whose image position (counted from From) lies inside 1..Limit too.
+struct Span {
+  int First, Last;
+};
+Span Clip(int From, int To, int Limit) {
+  return {std::max(From, 1), std::min({To, Limit, From + Limit - 1})};
+}
+
+}  // namespace
+
+void TOutputLinux::GetFullScreenImage(TConsoleImageRec& Image) const {
+  std::memset(&Image, 0, sizeof Image);
+  std::memcpy(&Image.Data.Line[0], &Buffer.Line[0], 25 * sizeof(TConsoleLineRec));
+  Image.CursorX = CursorX;
+  Image.CursorY = CursorY;
+  Image.CursorA = TextAttr;
+  Image.X1 = 1;
+  Image.X2 = 80;
+  Image.Y1 = 1;
+  Image.Y2 = 25;
+}
+
+void TOutputLinux::PutScreenImage(const TConsoleImageRec& Image) {
+  const Span Cols = Clip(Image.X1, Image.X2, kCols);
+  const Span Rows = Clip(Image.Y1, Image.Y2, kRows);
+  if (Cols.First <= Cols.Last) {
+    for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+      CursorXY(Cols.First, Y);
+      const TConsoleLineRec& Src = Image.Data.Line[Y - Image.Y1];
+      for (int X = Cols.First; X <= Cols.Last; ++X) {
+        const TCharInfo& C = Src.Cell[X - Image.X1];
+        Buffer.Line[Y - 1].Cell[X - 1] = C;
+        SetTextAttr(C.Attr);
+        QueueByte(IsUnsafeCellByte(C.Ch) ? ' ' : C.Ch);
+      }
+    }
+  }
+  SetTextAttr(Image.CursorA);
+  CursorXY(Image.CursorX, Image.CursorY);
+}
+
+void TOutputLinux::WriteImageCharXY(TConsoleImageRec& Image, int X, int Y, Byte Attr, char Ch) const {
+  if (!InScreen(X, Y)) return;
+  Image.At(X, Y) = TCharInfo{Attr, static_cast<Byte>(Ch)};
+  Image.CursorX = static_cast<Byte>(X + 1);
+  Image.CursorY = static_cast<Byte>(Y);
+  Image.CursorA = Attr;
+}
+
+void TOutputLinux::WriteImageXY(TConsoleImageRec& Image, int X, int Y, Byte Attr, std::string_view S) const {
+  for (std::size_t I = 0; I < S.size(); ++I) WriteImageCharXY(Image, X + static_cast<int>(I), Y, Attr, S[I]);
+}
+
+void TOutputLinux::SetCursorX(int X) { CursorXY(X, CursorY); }
+
+void TOutputLinux::SetCursorY(int Y) { CursorXY(CursorX, Y); }
+
+void TOutputLinux::SetWindow(int /*X1*/, int Y1, int /*X2*/, int Y2, bool Home) {
+  WinTop = static_cast<Byte>(Y1);
+  WinBot = static_cast<Byte>(Y2);
+  BufAddStr(std::string{kEsc, '['} + Num(WinTop) + ';' + Num(WinBot) + 'r');
+  if (Home || CursorY < WinTop || CursorY > WinBot) CursorXY(1, WinTop);
+}
+
+void TOutputLinux::SetScreenSize(Byte Rows) {
+  WinBot = Rows;
+  ScreenSize = Rows;
+  BufFlush();
+  RawWriteStr(std::string{kEsc, '[', '8', ';'} + Num(Rows) + ";80t");
+  SetWindow(1, 1, 80, Rows, false);
+}
+
+void TOutputLinux::GetScreenImage(int X1, int Y1, int X2, int Y2, TConsoleImageRec& Image) const {
+  std::memset(&Image, 0, sizeof Image);
+  const Span Cols = Clip(X1, X2, kCols);
+  const Span Rows = Clip(Y1, Y2, kRows);
+  for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
+    for (int X = Cols.First; X <= Cols.Last; ++X) {
+      Image.Data.Line[Y - Y1].Cell[X - X1] = Buffer.Line[Y - 1].Cell[X - 1];
+    }
+  }
+  Image.CursorX = CursorX;
+  Image.CursorY = CursorY;
+  Image.CursorA = TextAttr;
+  Image.X1 = static_cast<Byte>(X1);
+  Image.X2 = static_cast<Byte>(X2);
+  Image.Y1 = static_cast<Byte>(Y1);
+  Image.Y2 = static_cast<Byte>(Y2);
+}
+
+void TOutputLinux::ClearImage(TConsoleImageRec& Image) {
+  std::memset(&Image, 0, sizeof Image);
+  Image.CursorX = 1;
+  Image.CursorY = 1;
+  Image.CursorA = 7;
+  Image.X1 = 1;
+  Image.X2 = 80;
+  Image.Y1 = 1;
+  Image.Y2 = 25;
+  const TCharInfo Blank{TextAttr, ' '};
+  for (auto& Line : Buffer.Line) std::fill(std::begin(Line.Cell), std::end(Line.Cell), Blank);
+}
+
+void TOutputLinux::WriteImageChar(TConsoleImageRec& Image, Byte Attr, char Ch) const {
+  WriteImageCharXY(Image, Image.CursorX, Image.CursorY, Attr, Ch);
+}
+
+void TOutputLinux::WriteImageStr(TConsoleImageRec& Image, Byte Attr, std::string_view S) const {
+  for (char Ch : S) WriteImageChar(Image, Attr, Ch);
+}
+
+void TOutputLinux::SetImageCursor(TConsoleImageRec& Image, Byte X, Byte Y) const {
+  Image.CursorX = X;
+  Image.CursorY = Y;
+}
+
+void TOutputLinux::SetImageAttr(TConsoleImageRec& Image, Byte Attr) const { Image.CursorA = Attr; }
+
+void TOutputLinux::CopyImage(const TConsoleImageRec& Source, TConsoleImageRec& Dest) const {
+  std::memmove(&Dest, &Source, sizeof Dest);
+}
+
+void TOutputLinux::SetImageLine(const TConsoleLineRec& Line, TConsoleImageRec& Image, int Y) const {
+  if (Y >= 1 && Y <= kRows) Image.Data.Line[Y - 1] = Line;
+}
+
+void TOutputLinux::RestoreScreenLine(const TConsoleImageRec& Image, int Y) {
+  if (Y >= 1 && Y <= kRows) Buffer.Line[Y - 1] = Image.Data.Line[Y - 1];
+}
+
+// A TheDraw crunched screen: colour codes, row breaks, runs of blanks and of
+// one character, and plain characters. Cells that would fall outside 80
+// columns or 50 rows are dropped, and a run code cut off by the end of the
+// data ends the decoding.
+void TOutputLinux::LoadCrunchedImage(const Byte* Data, int Size, Byte X2, Byte X1, Byte Y1) {
+  TConsoleImageRec Image{};
+  std::uint16_t Col = 1;
+  Byte Row = 1;
+  Byte Attr = 7;
+  auto Put = [&](Byte Ch) {
+    if (InScreen(Col, Row)) Image.At(Col, Row) = TCharInfo{Attr, Ch};
+    ++Col;
+  };
+  for (int P = 0; P < Size; ++P) {
+    const Byte B = Data[P];
+    if (B <= 15) {
+      Attr = static_cast<Byte>(B + (Attr & 0x70));
+    } else if (B <= 23) {
+      Attr = static_cast<Byte>(((B - 16) << 4) + (Attr & 0x0F));
+    } else if (B == 24) {
+      ++Row;
+      Col = 1;
+    } else if (B == 25) {
+      if (P + 1 >= Size) break;
+      for (int N = Data[++P]; N >= 0; --N) Put(' ');
+    } else if (B == 26) {
+      if (P + 2 >= Size) break;
+      const int N = Data[++P];
+      const Byte Ch = Data[++P];
+      for (int K = N; K >= 0; --K) Put(Ch);
+    } else if (B >= 32) {
+      Put(B);
+    }
+  }
+  if (Row > ScreenSize) Row = ScreenSize;
+  Image.CursorX = static_cast<Byte>(Col);
+  Image.CursorY = Row;
+  Image.CursorA = Attr;
+  Image.X1 = X1;
+  Image.X2 = X2;
+  Image.Y1 = Y1;
+  Image.Y2 = Row;
+  PutScreenImage(Image);
+}

@@ -1,0 +1,91 @@
+// The console front-end: the program-wide terminal output and keyboard
+// objects, the forwarders nearly everything draws and reads keys through,
+// text with pipe colour codes and pipe commands, screen save and restore.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "m_Input.h"
+#include "m_Output.h"
+#include "wTypes.h"
+
+extern TOutput* ConsoleOut;
+extern TInput* ConsoleIn;
+extern Byte ScreenMaxCol;
+extern Byte ScreenMinCol;
+extern Byte ScreenHeight;
+extern Byte ScreenWidth;
+extern TConsoleImageRec SavedScreen;
+extern std::string PausePrompt;
+
+// Unit defaults: the size bytes from the terminal (80 by 25 when unknown),
+// an all-zero saved screen and the pause prompt.
+void ConsoleInit(int Cols = 80, int Rows = 25);
+
+void GotoXY(int X, int Y);
+void GotoX(int X);
+void GotoY(int Y);
+Byte WhereX();
+Byte WhereY();
+void WriteStr(std::string_view S);
+void WriteLine(std::string_view S);
+void WriteNewLine();
+void WriteXY(int X, int Y, Byte Attr, std::string_view S);
+void ClearScreen();
+void ClearEOL();
+void SetTextAttr(Byte Attr);
+Byte GetTextAttr();
+Byte GetAttrAt(int X, int Y);
+void SaveScreen(TConsoleImageRec& Image);
+void RestoreScreen(const TConsoleImageRec& Image);
+bool KeyPressed();
+char ReadKey();
+
+char GetCharAt(int X, int Y);
+void SetFore(Byte C);
+Byte LowNibble(Byte V);
+void WriteXYPipe(int X, int Y, Byte Attr, std::string_view S);
+void Delay(std::uint16_t MS);
+// How Delay sleeps: DelayMS unless replaced (tests count the time instead);
+// nullptr restores DelayMS.
+using TDelayProc = void (*)(std::uint16_t MS);
+void SetDelayProc(TDelayProc Proc);
+void ClearImage(TConsoleImageRec& Image);
+
+// Carries out the pipe command Code (the two characters after the pipe);
+// true when the pair is consumed as a command.
+bool PipeCommand(std::string_view Code);
+
+// Operations the editor does not call.
+void WriteText(std::string_view S);
+std::string AttrToAnsi(Byte Attr);
+void SetWindow(int X1, int Y1, int X2, int Y2, bool Home);
+void FlushScreen();
+void RawWrite(std::string_view S);
+bool KeyWait(std::int32_t MS);
+Byte AltKey(char Ch);
+void SetAttrAt(Byte Attr, int X, int Y);
+void SetCharAt(char Ch, int X, int Y);
+Byte GetFore();
+Byte GetBack();
+Byte HighNibble(Byte V);
+void SetBack(Byte C);
+void HighVideo();
+void LowVideo();
+void NormVideo();
+Byte VisibleLength(std::string_view S);
+void WriteXYPipeWidth(int X, int Y, Byte Attr, Byte Width, std::string_view S);
+void WritePipe(std::string_view S);
+void WriteCenterPipe(std::string_view S, int Y);
+void CursorBlock();
+void CursorUnderline();
+void ResetTerminal();
+bool CheckCtrlC();
+void FillArea(int X1, int Y1, int X2, int Y2, char Ch);
+void AppendLine(const std::string& FileName, std::string_view Line);
+// Argument N (1-based) of FindFileParam is Argv[N]; Argv[0] is the program.
+// Until this is called the process's own arguments are read from the system.
+void SetProgramArgs(int Argc, const char* const* Argv);
+Byte FindFileParam(Byte Start);

@@ -1,0 +1,784 @@
+// The dialog unit: message, question and input boxes, the file dialogs and
+// the pickers.
+#include "wDialogs.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "wConsole.h"
+#include "wFileIO.h"
+#include "wLineInput.h"
+#include "wQuickSort.h"
+#include "wStrUtil.h"
+
+namespace {
+
+constexpr int ScreenCols = 80;
+constexpr int ScreenRows = 25;
+constexpr char KeyEnter = 13;
+constexpr char KeyEsc = 27;
+constexpr char KeyTab = 9;
+constexpr Byte ScanHome = 71, ScanUp = 72, ScanLeft = 75, ScanRight = 77, ScanEnd = 79,
+               ScanDown = 80;
+
+// The widest message or field a centred box can hold and stay on screen.
+constexpr std::size_t MaxBoxText = 76;
+
+// WriteXY kept inside the 80x25 screen: nothing of S reaches past column 80
+// (where the terminal would wrap and, on the last row, scroll) or off the rows.
+void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
+  if (Y < 1 || Y > ScreenRows || X > ScreenCols || S.empty()) return;
+  if (X < 1) {
+    const std::size_t Skip = static_cast<std::size_t>(1 - X);
+    if (Skip >= S.size()) return;
+    S.remove_prefix(Skip);
+    X = 1;
+  }
+  const std::size_t Room = static_cast<std::size_t>(ScreenCols - X + 1);
+  if (S.size() > Room) S = S.substr(0, Room);
+  WriteXY(X, Y, Attr, S);
+}
+
+// S blank-padded or cut to exactly N characters.
+std::string Fit(std::string_view S, std::size_t N) {
+  std::string R(S.substr(0, N));
+  R.resize(N, ' ');
+  return R;
+}
+
+// The cursor position and text attribute a dialog puts back when it ends.
+struct TSavedCursor {
+  Byte X = WhereX();
+  Byte Y = WhereY();
+  Byte Attr = GetTextAttr();
+  void Restore() const {
+    GotoXY(X, Y);
+    SetTextAttr(Attr);
+  }
+};
+
+}  // namespace
+
+void SetDialogStyle(TMenuBox& Box) {
+  Box.FrameType = 1;
+  Box.BoxAttr = 8;
+  Box.Box3D = true;
+  Box.BoxAttr2 = 8;
+  Box.BoxAttr3 = 7;
+  Box.BoxAttr4 = 15;
+  Box.Shadow = true;
+  Box.ShadowAttr = 8;
+  Box.HeaderAttr = 11;
+  Box.HeaderType = 1;
+}
+
+// ------------------------------------------------------ message and input boxes
+
+namespace {
+
+// Waits for one key, then drops whatever else is already pending (the rest
+// of an extended key or of a burst of keys).
+void WaitOneKey() {
+  ConsoleIn->ReadKey();
+  while (ConsoleIn->KeyPressed()) ConsoleIn->ReadKey();
+}
+
+// The YES/NO choice of a question box whose buttons start at column C, row Y.
+bool AskYesNo(int C, int Y) {
+  bool Yes = true;
+  for (;;) {
+    ClipWriteXY(C, Y, 8, " YES ");
+    ClipWriteXY(C + 5, Y, 8, " NO ");
+    if (Yes)
+      ClipWriteXY(C, Y, 0x7F, " YES ");
+    else
+      ClipWriteXY(C + 5, Y, 0x70, " NO ");
+    char Ch = ConsoleIn->ReadKey();
+    if (Ch >= 'a' && Ch <= 'z') Ch = static_cast<char>(Ch - 'a' + 'A');
+    switch (Ch) {
+      case KeyEnter: return Yes;
+      case ' ': Yes = !Yes; break;
+      case 'Y': return true;
+      case 'N': return false;
+      case 0: {
+        const Byte Scan = static_cast<Byte>(ConsoleIn->ReadKey());
+        if (Scan == ScanLeft) Yes = true;
+        if (Scan == ScanRight) Yes = false;
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+bool ShowMsgBox(Byte Kind, const std::string& Msg) {
+  const TSavedCursor Saved;
+  // A message wider than the screen allows is cut so the box stays on it.
+  const std::string Text = Msg.substr(0, MaxBoxText);
+  const int L = static_cast<int>(Text.size());
+  const int X1 = (78 - L) / 2;
+  TMenuBox Box;
+  SetDialogStyle(Box);
+  Box.Header = " Info ";
+  Box.Open(X1, 10, X1 + L + 3, Kind == 2 ? 14 : 15);
+  ClipWriteXY(X1 + 2, 12, 7, Text);
+  bool Result = true;
+  if (Kind == 0) {
+    ClipWriteXY(X1 + 2 + (L - 4) / 2, 14, 0x70, " OK ");
+    WaitOneKey();
+  } else if (Kind == 1) {
+    Result = AskYesNo(X1 + 2 + (L - 9) / 2, 14);
+  }
+  if (Kind != 2) Box.Close();
+  Saved.Restore();
+  return Result;
+}
+
+std::string InputBox(const std::string& Title, const std::string& Prompt, Byte Width, Byte MaxLen,
+                     const std::string& Default) {
+  const TSavedCursor Saved;
+  const int W = Width > MaxBoxText ? static_cast<int>(MaxBoxText) : Width;
+  const int X1 = (78 - W) / 2;
+  TMenuBox Box;
+  SetDialogStyle(Box);
+  Box.Header = Title;
+  Box.Open(X1, 10, X1 + W + 3, 13);
+  ClipWriteXY(X1 + 2, 11, 7, Prompt);
+  const std::string Result = InputStrAttr(X1 + 2, 12, W, MaxLen, 1, 7, 15,
+                                          static_cast<char>(0xB0), Default);
+  // The box is left on screen: the caller redraws what lies under it.
+  Saved.Restore();
+  return Result;
+}
+
+std::string GetDrawModeName(Byte Mode) {
+  switch (Mode) {
+    case 1: return "Normal Mode";
+    case 2: return "Color Mode";
+    case 3: return "Line Mode";
+    case 5: return "Elite Write Mode";
+    case 6: return "TheDraw Font Mode";
+    default: return std::string();
+  }
+}
+
+void WriteCentered(std::string_view S, Byte Y) {
+  int X = 40 - PipeLength(S) / 2;
+  if (X < 1) X = 1;
+  // Keep the visible text within column 80: cut after the last character
+  // that fits, counting pipe codes as taking no room.
+  const int Room = ScreenCols - X + 1;
+  int Visible = 0;
+  std::size_t Cut = 0;
+  while (Cut < S.size()) {
+    if (S[Cut] == '|' && Cut + 2 < S.size()) {
+      Cut += 3;
+      continue;
+    }
+    if (Visible == Room) break;
+    ++Visible;
+    ++Cut;
+  }
+  WriteXYPipe(X, Y, 7, S.substr(0, Cut));
+}
+
+// ---------------------------------------------------------------- file dialogs
+
+namespace {
+
+constexpr int FieldWidth = 65;
+constexpr int FieldMaxLen = 80;
+constexpr Byte ActiveBar = 0x70;
+constexpr Byte NoBar = 7;
+const std::string FieldExitChars = "\t\r\x1b";
+
+std::string CurrentDir() {
+  std::error_code Ec;
+  const std::filesystem::path P = std::filesystem::current_path(Ec);
+  return Ec ? std::string() : P.string();
+}
+
+// Changes into Path (absolute or relative); an empty path is no directory.
+bool EnterDir(std::string Path) {
+  if (Path.empty()) return false;
+  while (Path.size() > 1 && Path.back() == '/') Path.pop_back();
+  return chdir(Path.c_str()) == 0;
+}
+
+// Whether a file name matches the mask; "*.*" stands for every file.
+bool MaskMatches(const std::string& Mask, const std::string& Name) {
+  if (Mask == "*.*") return true;
+  return fnmatch(Mask.c_str(), Name.c_str(), 0) == 0;
+}
+
+class TFileDialog {
+ public:
+  TFileDialog(bool IsSave, const std::string& Title, const std::string& Directory,
+              const std::string& FileName, const std::string& Mask)
+      : IsSave(IsSave), Dir(Directory), FileName(FileName), Mask(Mask) {
+    SetDialogStyle(Box);
+    Box.Header = Title;
+  }
+
+  std::string Run();
+
+ private:
+  enum class TNext { Stay, Files, Dirs, Fields, End };
+
+  bool IsSave;
+  std::string Dir;
+  std::string FileName;
+  std::string Mask;
+  std::string Result;
+  TMenuBox Box;
+  TMenuList Files;
+  TMenuList Dirs;
+
+  Byte FieldAttr() const { return IsSave ? 0x70 : 0x7F; }
+  const std::string& BottomText() const { return IsSave ? FileName : Mask; }
+  void DrawLabels();
+  void DrawFields();
+  void DrawCounts();
+  void FillLists();
+  void SetDirFromCurrent();
+  // Each phase returns true when the dialog has ended (Result is set then).
+  bool RunFiles();
+  bool RunDirs();
+  bool RunFields();
+  // Dir + Name as the result, after a YES for an existing file when saving.
+  bool Choose(const std::string& Name);
+  TNext EditFileName();
+  TNext EditMask();
+  TNext EditDirField();
+};
+
+void TFileDialog::DrawLabels() {
+  ClipWriteXY(8, 6, 15, "Directory");
+  ClipWriteXY(8, 9, 15, "Files");
+  ClipWriteXY(41, 9, 15, "Directories");
+  ClipWriteXY(8, 20, 15, IsSave ? "File Name" : "File Mask");
+}
+
+// Names are written as plain text: odd bytes in them are shown, never acted on.
+void TFileDialog::DrawFields() {
+  ClipWriteXY(8, 7, FieldAttr(), Fit(Dir, FieldWidth));
+  ClipWriteXY(8, 21, FieldAttr(), Fit(BottomText(), FieldWidth));
+}
+
+void TFileDialog::DrawCounts() {
+  ClipWriteXY(14, 9, 8, Fit("(" + CommaNum(Files.Count) + ")", 7));
+  ClipWriteXY(53, 9, 8, Fit("(" + CommaNum(Dirs.Count) + ")", 7));
+}
+
+// Dir becomes the full path of the current directory with one trailing "/".
+void TFileDialog::SetDirFromCurrent() {
+  const std::string Cwd = CurrentDir();
+  if (Cwd.empty()) return;
+  Dir = Cwd.back() == '/' ? Cwd : Cwd + "/";
+}
+
+void TFileDialog::FillLists() {
+  Files.Clear();
+  Dirs.Clear();
+  std::string D = Dir;
+  while (!D.empty() && D.back() == '/') D.pop_back();
+  // The root directory is entered too, so that names chosen later are taken
+  // relative to the directory shown.
+  const bool Entered = chdir(D.empty() ? "/" : D.c_str()) == 0;
+  Dir = D + "/";
+  if (!Entered) return;
+  // A relative start directory is shown (and returned) as its full path.
+  if (Dir.front() != '/') SetDirFromCurrent();
+  Files.Picked = 1;
+  Dirs.Picked = 1;
+  // The windows go back to the top too, so that a redraw before a list runs
+  // again shows its first entries rather than a page of the old listing.
+  Files.TopPage = 1;
+  Dirs.TopPage = 1;
+  DrawFields();
+
+  // Listing and sorting use growing stores: a directory of any size is
+  // listed whole.
+  TQuickSort DirSort;
+  TQuickSort FileSort;
+  if (DIR* Handle = opendir(Dir.c_str())) {
+    while (const dirent* E = readdir(Handle)) {
+      const std::string Name = E->d_name;
+      if (Name == ".") continue;
+      struct stat St {};
+      if (stat((Dir + Name).c_str(), &St) == 0 && S_ISDIR(St.st_mode))
+        DirSort.Add(Name, 0);
+      else if (MaskMatches(Mask, Name))
+        FileSort.Add(Name, 0);
+    }
+    closedir(Handle);
+  }
+  DirSort.Sort(1, DirSort.Total, qAscending);
+  FileSort.Sort(1, FileSort.Total, qAscending);
+  for (std::int32_t i = 1; i <= DirSort.Total; ++i) Dirs.Add(DirSort.Data[i]->Name, 0);
+  for (std::int32_t i = 1; i <= FileSort.Total; ++i) Files.Add(FileSort.Data[i]->Name, 0);
+  DrawCounts();
+}
+
+bool TFileDialog::Choose(const std::string& Name) {
+  if (IsSave && FileExists(Dir + Name) && !ShowMsgBox(1, "File Exists. Overwrite?"))
+    return false;
+  Result = Dir + Name;
+  return true;
+}
+
+bool TFileDialog::RunFiles() {
+  for (;;) {
+    Files.Open(7, 9, 39, 19);
+    switch (Files.ExitCode) {
+      case KeyEsc:
+        return true;
+      case KeyEnter:
+        if (Files.Count > 0 && Choose(Files.Items[Files.Picked]->Text)) return true;
+        break;
+      case KeyTab:
+      case static_cast<char>(ScanRight):
+        if (RunDirs()) return true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool TFileDialog::RunDirs() {
+  Files.HiAttr = NoBar;
+  Files.Update();
+  Dirs.NoInput = false;
+  Dirs.LoChars = FieldExitChars;
+  Dirs.HiChars = std::string(1, static_cast<char>(ScanLeft));
+  Dirs.HiAttr = ActiveBar;
+  bool Ended = false;
+  for (bool InList = true; InList;) {
+    Dirs.Open(40, 9, 72, 19);
+    switch (Dirs.ExitCode) {
+      case KeyEnter:
+        if (Dirs.Count > 0 && EnterDir(Dirs.Items[Dirs.Picked]->Text)) {
+          SetDirFromCurrent();
+          FillLists();
+          Files.Update();
+        }
+        break;
+      case KeyEsc:
+        Ended = true;
+        InList = false;
+        break;
+      case static_cast<char>(ScanLeft):
+        InList = false;
+        break;
+      case KeyTab:
+        Dirs.HiAttr = NoBar;
+        Dirs.Update();
+        Ended = RunFields();
+        InList = false;
+        break;
+      default:
+        break;
+    }
+  }
+  Dirs.NoInput = true;
+  Dirs.HiAttr = NoBar;
+  Files.HiAttr = ActiveBar;
+  Dirs.Update();
+  return Ended;
+}
+
+TFileDialog::TNext TFileDialog::EditFileName() {
+  const std::string Text = InputStr(8, 21, FieldWidth, FieldMaxLen, 1, FileName);
+  switch (InputExitKey) {
+    case KeyTab:
+      return TNext::Fields;
+    case KeyEnter:
+      FileName = Text;
+      if (!FileName.empty() && Choose(FileName)) return TNext::End;
+      return TNext::Stay;
+    case KeyEsc:
+      return TNext::End;
+    default:
+      return TNext::Stay;
+  }
+}
+
+TFileDialog::TNext TFileDialog::EditMask() {
+  InputAttr = 0x70;
+  const std::string Text = InputStr(8, 21, FieldWidth, FieldMaxLen, 1, Mask);
+  switch (InputExitKey) {
+    case KeyTab:
+      return TNext::Fields;
+    case KeyEnter:
+      Mask = Text;
+      FillLists();
+      Files.Update();
+      Dirs.Update();
+      return TNext::Stay;
+    case KeyEsc:
+      return TNext::End;
+    default:
+      return TNext::Stay;
+  }
+}
+
+TFileDialog::TNext TFileDialog::EditDirField() {
+  DrawFields();
+  if (!IsSave) InputAttr = 0x70;
+  const std::string Text = InputStr(8, 7, FieldWidth, FieldMaxLen, 1, Dir);
+  switch (InputExitKey) {
+    case KeyTab:
+      DrawFields();
+      return TNext::Files;
+    case KeyEnter:
+      if (EnterDir(Text)) {
+        SetDirFromCurrent();
+        FillLists();
+        Files.Update();
+        Dirs.Update();
+      }
+      return TNext::Stay;
+    case KeyEsc:
+      DrawFields();
+      return TNext::End;
+    default:
+      return TNext::Stay;
+  }
+}
+
+// The two fields: TNext::Fields from the bottom field moves to the directory
+// field, TNext::Files from the directory field goes back to the file list.
+bool TFileDialog::RunFields() {
+  InputLoChars = FieldExitChars;
+  InputFillAttr = 15;
+  InputAttr = 0x7F;
+  bool InBottom = true;
+  for (;;) {
+    const TNext Next = InBottom ? (IsSave ? EditFileName() : EditMask()) : EditDirField();
+    if (Next == TNext::End) return true;
+    if (Next == TNext::Files) return false;
+    if (Next == TNext::Fields) InBottom = false;
+  }
+}
+
+std::string TFileDialog::Run() {
+  const std::string EntryDir = CurrentDir();
+  Files.NoWindow = true;
+  Files.LoChars = FieldExitChars;
+  Files.HiChars = std::string(1, static_cast<char>(ScanRight));
+  Files.HiAttr = ActiveBar;
+  Files.LoAttr = 7;
+  Dirs.NoWindow = true;
+  Dirs.NoInput = true;
+  Dirs.HiAttr = NoBar;
+  Dirs.LoAttr = 7;
+
+  Box.Open(6, 5, 74, 22);
+  DrawLabels();
+  ClipWriteXY(8, 21, 0x7F, std::string(FieldWidth, ' '));
+  FillLists();
+  Dirs.Open(40, 9, 72, 19);
+  Dirs.Update();
+  RunFiles();
+
+  if (!EntryDir.empty()) EnterDir(EntryDir);
+  Box.Close();
+  return Result;
+}
+
+}  // namespace
+
+std::string SaveFileDialog(const std::string& Title, const std::string& DefaultName,
+                           const std::string& Directory, const std::string& Mask) {
+  TFileDialog Dialog(true, Title, Directory, DefaultName, Mask);
+  return Dialog.Run();
+}
+
+std::string OpenFileDialog(const std::string& Title, const std::string& Directory,
+                           const std::string& Mask) {
+  TFileDialog Dialog(false, Title, Directory, std::string(), Mask);
+  return Dialog.Run();
+}
+
+// -------------------------------------------------------------------- pickers
+
+const Byte PickCharsetSets[10][10] = {
+    {218, 191, 192, 217, 196, 179, 195, 180, 193, 194},
+    {201, 187, 200, 188, 205, 186, 199, 185, 202, 203},
+    {213, 184, 212, 190, 205, 179, 198, 189, 207, 209},
+    {197, 206, 216, 215, 159, 233, 155, 156, 153, 239},
+    {176, 177, 178, 219, 220, 223, 221, 222, 254, 249},
+    {214, 183, 211, 189, 196, 186, 199, 182, 208, 210},
+    {174, 175, 242, 243, 244, 245, 246, 247, 240, 251},
+    {166, 167, 168, 169, 170, 171, 172, 248, 252, 253},
+    {224, 225, 226, 235, 238, 237, 234, 228, 229, 230},
+    {232, 233, 234, 155, 156, 157, 159, 145, 146, 247},
+};
+
+namespace {
+
+struct TListPicker {
+  const char* Header;
+  std::vector<std::string> Items;
+  int X1, Y1, X2, Y2;
+  Byte EscValue;
+};
+
+// Runs a pick list in the dialog style; Start (0 for none) is highlighted
+// first. The 1-based number of the chosen item, or EscValue for Esc.
+Byte RunListPicker(const TListPicker& P, Byte Start) {
+  TMenuList List;
+  SetDialogStyle(*List.Box);
+  List.Box->Header = P.Header;
+  List.ScrollBar = false;
+  List.HiAttr = 0x70;
+  List.LoAttr = 7;
+  for (const std::string& Item : P.Items) List.Add(Item, 0);
+  if (Start != 0) List.Picked = Start;
+  List.Open(P.X1, P.Y1, P.X2, P.Y2);
+  List.Close();
+  return List.ExitCode == KeyEsc ? P.EscValue : static_cast<Byte>(List.Picked);
+}
+
+const TListPicker SaveFormatList{" Save Format ", {"ANSI", "Mystic", "Text Only"}, 30, 11, 49, 15, 0};
+const TListPicker LoadFormatList{" Load Format ", {"ANSI", "Text Only", "Tarvello"}, 30, 11, 49, 15, 0};
+const TListPicker PreparationList{" Preparation ", {"None", "Clear Screen", "Home"}, 30, 11, 49, 15, 0};
+const TListPicker PreparationExList{
+    " Preparation ", {"Clear Screen", "No Pause", "Clear & No Pause", "Home", "None"}, 30, 11, 49, 17, 0};
+const TListPicker DrawModeList{" Draw Mode ", {"Normal", "Color", "Line"}, 30, 11, 49, 15, 255};
+const TListPicker FontTypeList{" Font Type ", {"Outline", "Block", "Color"}, 30, 11, 49, 15, 0};
+
+TListPicker CharsetList() {
+  TListPicker P{" Charset ", {}, 30, 8, 43, 19, 255};
+  for (const auto& Set : PickCharsetSets) P.Items.emplace_back(std::begin(Set), std::end(Set));
+  return P;
+}
+
+}  // namespace
+
+Byte PickSaveFormat() { return RunListPicker(SaveFormatList, 0); }
+Byte PickLoadFormat() { return RunListPicker(LoadFormatList, 0); }
+Byte PickPreparation() { return RunListPicker(PreparationList, 0); }
+Byte PickPreparationEx() { return RunListPicker(PreparationExList, 0); }
+Byte PickDrawMode(Byte Current) { return RunListPicker(DrawModeList, Current); }
+Byte PickFontType() { return RunListPicker(FontTypeList, 0); }
+
+Byte PickCharset(Byte Current) {
+  const Byte X = WhereX(), Y = WhereY();
+  const Byte Result = RunListPicker(CharsetList(), Current);
+  GotoXY(X, Y);
+  return Result;
+}
+
+// ------------------------------------------------------------ the grid pickers
+
+namespace {
+
+// A grid picker's position: column C and row R, each limited to 0..Max.
+struct TGridPos {
+  int C = 0, R = 0;
+  int MaxC = 0, MaxR = 0;
+};
+
+void GridUp(TGridPos& P) { if (P.R > 0) --P.R; }
+void GridDown(TGridPos& P) { if (P.R < P.MaxR) ++P.R; }
+void GridLeft(TGridPos& P) { if (P.C > 0) --P.C; }
+void GridRight(TGridPos& P) { if (P.C < P.MaxC) ++P.C; }
+void GridFirstRow(TGridPos& P) { P.R = 0; }
+void GridLastRow(TGridPos& P) { P.R = P.MaxR; }
+void GridFirstCol(TGridPos& P) { P.C = 0; }
+void GridLastCol(TGridPos& P) { P.C = P.MaxC; }
+
+struct TGridKey {
+  Byte Scan;
+  void (*Run)(TGridPos&);
+};
+
+// Colours: Left/Right the foreground (column), Up/Down the background (row).
+const TGridKey ColorKeys[] = {
+    {ScanUp, GridUp}, {ScanDown, GridDown}, {ScanLeft, GridLeft}, {ScanRight, GridRight}};
+const TGridKey CharKeys[] = {
+    {ScanUp, GridUp}, {ScanDown, GridDown}, {ScanLeft, GridLeft}, {ScanRight, GridRight}};
+const TGridKey TdfCharKeys[] = {
+    {ScanHome, GridFirstCol}, {ScanEnd, GridLastCol},   {ScanUp, GridFirstRow},
+    {ScanDown, GridLastRow},  {ScanLeft, GridLeft},     {ScanRight, GridRight}};
+
+template <std::size_t N>
+void RunGridKey(const TGridKey (&Keys)[N], Byte Scan, TGridPos& P) {
+  for (const TGridKey& K : Keys) {
+    if (K.Scan == Scan) {
+      K.Run(P);
+      return;
+    }
+  }
+}
+
+enum class TGridAnswer { None, Enter, Esc };
+
+// Reads one key of a grid picker: Enter, Esc, or an extended key moving P.
+// The first byte comes from the keyboard object (FromConsole false) or the
+// console front-end; the scan code always from the front-end.
+template <std::size_t N>
+TGridAnswer ReadGridKey(const TGridKey (&Keys)[N], TGridPos& P, bool FromConsole) {
+  const char Ch = FromConsole ? ReadKey() : ConsoleIn->ReadKey();
+  if (Ch == KeyEnter) return TGridAnswer::Enter;
+  if (Ch == KeyEsc) return TGridAnswer::Esc;
+  if (Ch == 0) RunGridKey(Keys, static_cast<Byte>(ReadKey()), P);
+  return TGridAnswer::None;
+}
+
+// The code line of the character pickers, padded so nothing of a longer
+// previous line remains.
+std::string CodeLine(Byte Code) {
+  return Fit("Dec: " + NumToStr(Code) + " Hex: " + HexByte(Code), 16);
+}
+
+// The colour picker's screen for foreground F, background B and the
+// attribute A they give.
+void DrawColorGrid(int F, int B, Byte A) {
+  for (int Row = 7; Row <= 15; ++Row) ClipWriteXY(9, Row, 0, std::string(65, ' '));
+  for (int i = 0; i < 16; ++i)
+    ClipWriteXY(10 + 4 * i, 8, static_cast<Byte>(i), "\xDB\xDB");
+  for (int i = 0; i < 8; ++i) ClipWriteXY(10, 8 + i, static_cast<Byte>(16 * i), "  ");
+  ClipWriteXY(9, 6, 8, "Foreground");
+  const std::string Word = "Background";
+  for (std::size_t i = 0; i < Word.size(); ++i)
+    ClipWriteXY(7, 6 + static_cast<int>(i), 8, Word.substr(i, 1));
+
+  ClipWriteXY(9 + 4 * F, 8, 15, "\xB3");
+  ClipWriteXY(12 + 4 * F, 8, 15, "\xB3");
+  ClipWriteXY(9, 8 + B, 15, "\xB3");
+  ClipWriteXY(12, 8 + B, 15, "\xB3");
+  struct Piece {
+    int X;
+    const char* Label;
+    std::string Value;
+  };
+  const Piece Pieces[] = {{30, "FG: ", TwoDigits(F)},
+                          {40, "BG: ", TwoDigits(B)},
+                          {50, "AT: ", PadLeft(NumToStr(A), 3, '0')}};
+  for (const Piece& P : Pieces) {
+    GotoXY(P.X, 6);
+    SetFore(15);
+    WriteStr(P.Label);
+    SetFore(7);
+    WriteStr(P.Value);
+  }
+
+  for (int Row = 0; Row < 7; ++Row) {
+    std::string Codes;
+    for (int i = 0; i < 32; ++i) Codes += static_cast<char>(32 + 32 * Row + i);
+    ClipWriteXY(13, 9 + Row, A, Codes);
+  }
+  const Byte Swapped = static_cast<Byte>(16 * F + B);
+  struct Bar {
+    char Ch;
+    bool Swap;
+  };
+  const Bar Bars[] = {{'\xB2', true}, {'\xB0', false}, {'\xB1', false}, {'\xB1', true},
+                      {'\xB2', false}, {'\xB0', true},  {'\xDB', false}};
+  for (int i = 0; i < 7; ++i)
+    ClipWriteXY(46, 9 + i, Bars[i].Swap ? Swapped : A, std::string(26, Bars[i].Ch));
+}
+
+}  // namespace
+
+Byte PickColor(Byte Attr) {
+  const Byte X = WhereX(), Y = WhereY();
+  TMenuBox Box;
+  SetDialogStyle(Box);
+  Box.Header = " Colors ";
+  Box.Open(5, 5, 76, 17);
+  // The blink / bright-background bit is kept as it is; the grid chooses
+  // the foreground and the three background bits.
+  const Byte High = Attr & 0x80;
+  TGridPos P;
+  P.C = Attr & 15;
+  P.R = (Attr >> 4) & 7;
+  P.MaxC = 15;
+  P.MaxR = 7;
+  WriteCentered("Left/Right: Foreground Color  Up/Down:Background Color", 16);
+  Byte Result = Attr;
+  for (;;) {
+    const Byte A = static_cast<Byte>(High | (16 * P.R + P.C));
+    DrawColorGrid(P.C, P.R, A);
+    const TGridAnswer Answer = ReadGridKey(ColorKeys, P, true);
+    if (Answer == TGridAnswer::Enter) Result = A;
+    if (Answer != TGridAnswer::None) break;
+  }
+  Box.Close();
+  GotoXY(X, Y);
+  return Result;
+}
+
+Byte PickChar(Byte Ch) {
+  const Byte X = WhereX(), Y = WhereY();
+  TMenuBox Box;
+  SetDialogStyle(Box);
+  Box.Header = " Chars ";
+  Box.Open(30, 4, 49, 22);
+  TGridPos P;
+  P.C = Ch % 16;
+  P.R = Ch / 16;
+  P.MaxC = 15;
+  P.MaxR = 15;
+  Byte Result = 0;
+  for (;;) {
+    // Every code goes through the ordinary cell output, which shows the
+    // codes a terminal would act on as blanks.
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 16; ++c)
+        ClipWriteXY(32 + c, 6 + r, 7, std::string(1, static_cast<char>(16 * r + c)));
+    const Byte Code = static_cast<Byte>(16 * P.R + P.C);
+    ClipWriteXY(32 + P.C, 6 + P.R, 0x7F, std::string(1, static_cast<char>(Code)));
+    ClipWriteXY(32, 5, 15, CodeLine(Code));
+    const TGridAnswer Answer = ReadGridKey(CharKeys, P, false);
+    if (Answer == TGridAnswer::Enter) Result = Code;
+    if (Answer != TGridAnswer::None) break;
+  }
+  Box.Close();
+  GotoXY(X, Y);
+  return Result;
+}
+
+Byte PickTdfChar(Byte Ch) {
+  const Byte X = WhereX(), Y = WhereY();
+  TMenuBox Box;
+  SetDialogStyle(Box);
+  Box.Header = " TDF Chars ";
+  Box.Open(14, 8, 65, 12);
+  // A start character outside "!".."~" starts on the first cell.
+  const int Start = (Ch >= 33 && Ch <= 126) ? Ch - 33 : 0;
+  TGridPos P;
+  P.C = Start % 47;
+  P.R = Start / 47;
+  P.MaxC = 46;
+  P.MaxR = 1;
+  Byte Result = 0;
+  for (;;) {
+    for (int r = 0; r < 2; ++r) {
+      std::string Row;
+      for (int c = 0; c < 47; ++c) Row += static_cast<char>(33 + c + 47 * r);
+      ClipWriteXY(16, 10 + r, 7, Row);
+    }
+    const Byte Code = static_cast<Byte>(33 + P.C + 47 * P.R);
+    ClipWriteXY(16 + P.C, 10 + P.R, 0x7F, std::string(1, static_cast<char>(Code)));
+    ClipWriteXY(16, 9, 15, CodeLine(Code));
+    const TGridAnswer Answer = ReadGridKey(TdfCharKeys, P, false);
+    if (Answer == TGridAnswer::Enter) Result = Code;
+    if (Answer != TGridAnswer::None) break;
+  }
+  Box.Close();
+  GotoXY(X, Y);
+  return Result;
+}

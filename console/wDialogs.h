@@ -1,0 +1,73 @@
+// The dialog unit: the small modal dialogs of the program. Message and
+// question boxes, the one-line input box, the draw-mode names of the status
+// bar, centred text, the save and open file dialogs with their directory
+// browsing, and the pickers (save/load format, preparation, draw mode,
+// character set, font type, colour, character and TheDraw glyph character).
+// Every dialog builds its widgets on entry and frees them before it returns;
+// boxes share one look (see SetDialogStyle).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "wMenuBox.h"
+#include "wTypes.h"
+
+// Puts a box in the dialog look: single-line dark grey frame with a light
+// grey bottom-left and a white top-right corner, dark grey shadow, light
+// cyan header on the top frame row.
+void SetDialogStyle(TMenuBox& Box);
+
+// Kind 0: Msg with " OK ", waits for one key (and swallows what follows of
+// it). Kind 1: a question with " YES " / " NO ", true for YES. Kind 2: draws
+// the box with Msg and returns at once, leaving it on screen. Kinds 0 and 2
+// return true. Kinds 0 and 1 leave the screen, cursor and attribute as found.
+bool ShowMsgBox(Byte Kind, const std::string& Msg);
+
+// A centred box titled Title with Prompt and a one-line field preset to
+// Default (visible width Width, at most MaxLen characters); returns the text
+// as the field ends. The frame stays on screen; cursor and attribute are
+// restored.
+std::string InputBox(const std::string& Title, const std::string& Prompt, Byte Width, Byte MaxLen,
+                     const std::string& Default);
+
+// The status-bar name of a draw mode (1, 2, 3, 5, 6); "" for any other.
+std::string GetDrawModeName(Byte Mode);
+
+// Writes S centred on row Y in attribute 7, pipe colour codes interpreted.
+// Only the program's own constant texts go through here.
+void WriteCentered(std::string_view S, Byte Y);
+
+// Browses directories for a file to write. DefaultName presets the name,
+// Directory is where to start (trailing "/" optional), Mask filters the file
+// list. Returns directory + "/" + name, or "" (Esc). An existing file is
+// only returned after a YES to "File Exists. Overwrite?". The current
+// directory is the one from before the call when it returns. Leaves the
+// line-input exit characters at Tab, Enter, Esc and the field colours set.
+std::string SaveFileDialog(const std::string& Title, const std::string& DefaultName,
+                           const std::string& Directory, const std::string& Mask);
+// As SaveFileDialog, for a file to read; the bottom field edits the mask.
+std::string OpenFileDialog(const std::string& Title, const std::string& Directory,
+                           const std::string& Mask);
+
+// Pick lists: the 1-based number of the chosen entry; Esc gives 0, except
+// PickDrawMode and PickCharset, which give 255.
+Byte PickSaveFormat();     // 1 ANSI, 2 Mystic, 3 Text Only
+Byte PickLoadFormat();     // 1 ANSI, 2 Text Only, 3 Tarvello
+Byte PickPreparation();    // 1 None, 2 Clear Screen, 3 Home
+Byte PickPreparationEx();  // 1 Clear Screen, 2 No Pause, 3 Clear & No Pause, 4 Home, 5 None
+Byte PickDrawMode(Byte Current);  // 1 Normal, 2 Color, 3 Line
+Byte PickCharset(Byte Current);   // the set number 1..10
+Byte PickFontType();       // 1 Outline, 2 Block, 3 Color
+
+// The ten character sets the character-set picker shows, ten CP437 codes each.
+extern const Byte PickCharsetSets[10][10];
+
+// A colour attribute: foreground + 16 x background (0..127) on Enter, Attr
+// unchanged on Esc.
+Byte PickColor(Byte Attr);
+// A character code 0..255 on Enter; 0 on Esc.
+Byte PickChar(Byte Ch);
+// A TheDraw glyph character "!" (33) to "~" (126) on Enter; 0 on Esc.
+Byte PickTdfChar(Byte Ch);

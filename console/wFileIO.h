@@ -1,0 +1,141 @@
+// File and path utilities: a millisecond sleep, byte-file primitives that
+// retry while the system reports "access denied", routines that take file
+// names apart, existence tests, the executable's directory, and TFileBuffer,
+// a buffered file of fixed-size records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "wTypes.h"
+
+// Result code of the last attempt made by a retrying primitive: 0 success,
+// 2 file not found, 3 path not found, 4 too many open files, 5 access
+// denied, 6 file not open, 100 read error, 101 write error.
+extern std::int32_t LastIOResult;
+
+// The program-wide mode byte files are opened in by ResetRetry: the two low
+// bits give the access (0 read only, 1 write only, 2 read and write); the
+// sharing bits above them mean nothing here. 2 at start-up.
+extern Byte FileOpenMode;
+
+// A byte file: the caller names it (AssignFile), opens it with ResetRetry or
+// RewriteRetry and closes it (CloseFile, or when the object goes away).
+// Positions and counts are in records of RecSize bytes.
+struct TFile {
+  std::string Name;
+  int Fd = -1;
+  std::uint16_t RecSize = 1;
+  // True when the file is open for reading only (the open mode asked for
+  // writing, but the file only allows reading).
+  bool ReadOnly = false;
+
+  TFile() = default;
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  ~TFile();
+  bool IsOpen() const { return Fd >= 0; }
+};
+
+void AssignFile(TFile& F, const std::string& Name);
+void CloseFile(TFile& F);
+// Size and position of an open file in records; 0 when it is not open.
+std::int64_t FileSize(TFile& F);
+std::int64_t FilePos(TFile& F);
+
+// Blocks for Ms milliseconds.
+void SleepMS(std::uint16_t Ms);
+
+// The pause between two attempts of a retrying primitive; SleepMS unless
+// replaced (tests count the pauses instead of waiting). nullptr restores it.
+using TRetrySleepProc = std::function<void(std::uint16_t Ms)>;
+void SetRetrySleepProc(TRetrySleepProc Proc);
+
+// The retry loop shared by the retrying primitives: runs Op (which returns
+// a result code) until it gives anything but 5, at most 20 times, pausing
+// 100 ms after each 5; sets LastIOResult and returns LastIOResult == 0.
+bool RetryIO(const std::function<std::int32_t()>& Op);
+
+// Retrying primitives.
+bool ResetRetry(TFile& F, std::uint16_t RecSize, Byte Mode);
+bool RewriteRetry(TFile& F, std::uint16_t RecSize, Byte Mode);
+bool SeekRetry(TFile& F, std::int32_t Pos);
+bool BlockReadRetry(TFile& F, void* Buf, std::int32_t Count, std::int32_t& Got);
+bool BlockWriteRetry(TFile& F, const void* Buf, std::int32_t Count, std::int32_t& Done);
+bool ReadRecordRetry(TFile& F, void* Buf);
+bool WriteRecordRetry(TFile& F, const void* Buf);
+
+// Name routines ("/" separates; PathPart and NamePart also accept "\").
+std::string AddPathSlash(const std::string& Path);
+std::string PathPart(const std::string& FileName);
+std::string NamePart(const std::string& FileName);
+std::string StripExt(const std::string& FileName);
+std::string ExtPart(const std::string& FileName);
+std::string ChangeExt(const std::string& FileName, const std::string& Ext);
+std::string ParentDir(const std::string& Path);
+bool WildMatch(const std::string& Pattern, const std::string& Name, bool IgnoreCase);
+
+// Queries and file operations.
+bool EraseFile(const std::string& FileName);
+bool FileExists(const std::string& FileName);
+bool DirExists(const std::string& Name);
+std::string ProgramDir();
+std::string ProgramPathNoExt();
+bool CopyFile(const std::string& Source, const std::string& Dest);
+bool RenameFile(const std::string& OldName, const std::string& NewName);
+bool MakePath(const std::string& Path);
+void EraseFilesExcept(const std::string& Dir, const std::string& Keep);
+bool ChangeDir(const std::string& Path);
+std::string MatchFileCase(const std::string& FileName);
+std::int64_t FileSizeOf(const std::string& FileName);
+std::int32_t CountFiles(const std::string& Dir);
+bool FileCanOpen(const std::string& FileName);
+
+enum TFileBufferOpenType { fmOpen = 0, fmOpenCreate = 1, fmOpenAppend = 2, fmCreate = 3 };
+
+// The largest buffer a TFileBuffer can address.
+constexpr std::int32_t FileBufferMax = 65536;
+
+// A buffered file of records of RecSize bytes, read and written a whole
+// buffer of BufSize bytes at a time.
+class TFileBuffer {
+ public:
+  explicit TFileBuffer(std::int32_t BufSize);
+  virtual ~TFileBuffer();
+  TFileBuffer(const TFileBuffer&) = delete;
+  TFileBuffer& operator=(const TFileBuffer&) = delete;
+
+  std::int32_t RecSize = 1;
+  std::int32_t BufSize = 0;
+  std::unique_ptr<Byte[]> Buffer;
+  std::int32_t BufCount = 0;
+  std::int32_t BufStart = 0;
+  std::int32_t BufEnd = 0;
+  std::int32_t BufPos = 0;
+  TFile FileVar;
+  bool AtEnd = false;
+  bool Dirty = false;
+  bool Opened = false;
+
+  bool OpenStream(const std::string& FileName, std::int32_t RecSize, TFileBufferOpenType OpenType,
+                  Byte Mode);
+  void CloseStream();
+  void FillBuffer();
+  void FlushBuffer();
+  std::int32_t BytePos() const;
+  std::int32_t RecordPos() const;
+  void SeekByte(std::int32_t Pos);
+  void SeekRecord(std::int32_t N);
+  // The next byte; 0 at the end of the file (the position stays there).
+  char ReadChar();
+  void ReadBlockCount(void* Buf, std::int32_t Count, std::int32_t& Got);
+  void ReadBlock(void* Buf, std::int32_t Count);
+  void ReadRecord(void* Buf);
+  void WriteBlock(const void* Buf, std::int32_t Count);
+  void WriteRecord(const void* Buf);
+  bool EndOfFile() const;
+  std::int64_t SizeBytes();
+  std::int64_t SizeRecords();
+};

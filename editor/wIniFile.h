@@ -1,0 +1,53 @@
+// INI settings files: named sections of Key=Value lines, read and written as
+// text. Section and key names are compared without regard to case; values
+// are raw bytes. Saving rewrites the file keeping every line it does not
+// change (other sections, comments, blank and unreadable lines) in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniFile {
+ public:
+  // Loads FileName; a missing or unreadable file starts empty.
+  explicit TIniFile(std::string FileName);
+
+  const std::string& FileName() const { return Name; }
+
+  // The value of Key in Section; Default when the key is missing.
+  std::string ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const;
+  // The value as a number (any syntax StrToNum takes); Default when the key
+  // is missing or its value is no valid number.
+  std::int32_t ReadInteger(std::string_view Section, std::string_view Key, std::int32_t Default) const;
+  // True when the value begins with "1"; Default when missing or empty.
+  bool ReadBool(std::string_view Section, std::string_view Key, bool Default) const;
+
+  // Sets Key in Section: an existing key changes in place, a new key goes
+  // at the end of its section, a new section at the end of the file. Line
+  // breaks in a value would split the line, so they are left out.
+  void WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
+  void WriteInteger(std::string_view Section, std::string_view Key, std::int32_t Value);
+  void WriteBool(std::string_view Section, std::string_view Key, bool Value);
+
+  // Writes the lines back to the file (creating it); false when the file
+  // cannot be written completely.
+  bool UpdateFile() const;
+
+ private:
+  struct TLine {
+    std::string Text;  // without its line end
+    std::string Eol;   // "\n", "\r\n" or "" (last line without one)
+  };
+  std::string Name;
+  std::vector<TLine> Lines;
+  std::string NewEol = "\n";  // line end for added lines: the file's own
+
+  // The index of the line holding Key in Section, or -1.
+  std::ptrdiff_t FindKey(std::string_view Section, std::string_view Key) const;
+  // The index of the first header line of Section, or -1.
+  std::ptrdiff_t FindSection(std::string_view Section) const;
+  void InsertLine(std::size_t At, std::string Text);
+};

@@ -1,0 +1,139 @@
+#include "wTyping.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "MainProgram.h"
+#include "wConsole.h"
+#include "wCursor.h"
+#include "wLayers.h"
+
+extern char** environ;
+
+TGrChar GrChar;
+
+const Byte NormalMap[58] = {
+    65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,
+    85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101, 102, 103, 104,
+    105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122};
+
+const Byte EliteMap[58] = {
+    // A..Z
+    146, 225, 128, 239, 228, 159, 71, 72, 173, 74, 75, 156, 77, 227, 229, 80, 81, 158, 36, 84, 239,
+    251, 87, 145, 157, 90,
+    // [ \ ] ^ _ `
+    91, 92, 93, 94, 95, 96,
+    // a..z
+    224, 225, 155, 235, 238, 159, 103, 104, 173, 245, 107, 156, 109, 252, 48, 112, 113, 231, 36, 194,
+    117, 251, 119, 247, 230, 122};
+
+const Byte CharSets[10][10] = {
+    {218, 191, 192, 217, 196, 179, 195, 180, 193, 194}, {201, 187, 200, 188, 205, 186, 199, 185, 202, 203},
+    {213, 184, 212, 190, 205, 179, 198, 189, 207, 209}, {197, 206, 216, 215, 159, 233, 155, 156, 153, 239},
+    {176, 177, 178, 219, 220, 223, 221, 222, 254, 249}, {214, 183, 211, 189, 196, 186, 199, 182, 208, 210},
+    {174, 175, 242, 243, 244, 245, 246, 247, 240, 251}, {166, 167, 168, 169, 170, 171, 172, 248, 252, 253},
+    {224, 225, 226, 235, 238, 237, 234, 228, 229, 230}, {232, 233, 234, 155, 156, 157, 159, 145, 146, 247}};
+
+const char* const BeepCommand = "play -q -n synth 0.1 sin 880";
+
+char CharSetChar(Byte Set, Byte K) {
+  if (Set < 1 || Set > 10) Set = 1;
+  if (K < 1 || K > 10) K = 1;
+  return static_cast<char>(CharSets[Set - 1][K - 1]);
+}
+
+Byte MapTypedChar(Byte Mode, char Key) {
+  const Byte K = static_cast<Byte>(Key);
+  if (K < 65 || K > 122) return K;
+  if (Mode == DrawElite) return EliteMap[K - 65];
+  if (Mode == DrawColor || Mode == DrawLine) return 0;
+  return NormalMap[K - 65];
+}
+
+namespace {
+
+// Insert mode: the cells of the cursor's row from the cursor column on move
+// one column right (the last one is lost) and the layer is shown again.
+void OpenInsertGap() {
+  const Byte X0 = WhereX(), Y0 = WhereY();
+  TConsoleImageRec& Image = CurLayerImage();
+  for (int X = 80; X > X0; --X) Image.At(X, Y0) = Image.At(X - 1, Y0);
+  ShowImage(Image);
+  GotoXY(X0, Y0);
+}
+
+}  // namespace
+
+void TypeChar() {
+  // TheDraw font typing needs a loaded font; that mode is never set without one.
+  if (DrawMode == DrawFont) return;
+  if (GrChar.InsertMode) OpenInsertGap();
+  const Byte Attr = GrChar.CurAttr;
+  const Byte X = WhereX(), Y = WhereY();
+  const Byte Ch = MapTypedChar(DrawMode, KeyChar);
+  if (Ch != 0) {
+    WriteXY(X, Y, Attr, std::string(1, static_cast<char>(Ch)));
+    LayerSetCell(X, Y, Attr, static_cast<char>(Ch));
+  }
+  CursorRight();
+}
+
+void NewLine() {
+  CursorDown();
+  CursorHome();
+}
+
+void BackspaceKey() {
+  CursorLeft();
+  const Byte X = WhereX(), Y = WhereY();
+  WriteXY(X, Y, GrChar.CurAttr, " ");
+  LayerSetCell(X, Y, GrChar.CurAttr, ' ');
+}
+
+void ToggleInsert() { GrChar.InsertMode = !GrChar.InsertMode; }
+
+void ResetCharSet() { GrChar.SelCharSet = 1; }
+
+void InsertTabSpaces() {
+  const int X = WhereX(), Y = WhereY();
+  const int Tabs = GrChar.Tabs;
+  const TConsoleImageRec& Image = CurLayerImage();
+  // The cells come from the layer, not the screen, where the status bar or
+  // the ruler may stand over them.
+  for (int I = 80 - Tabs; I >= X; --I) {
+    const TCharInfo C = Image.At(I, Y);
+    WriteXY(I + Tabs, Y, C.Attr, std::string(1, static_cast<char>(C.Ch)));
+    LayerSetCell(I + Tabs, Y, C.Attr, static_cast<char>(C.Ch));
+  }
+  for (int I = X; I <= X + Tabs - 1 && I <= 80; ++I) {
+    WriteXY(I, Y, GrChar.CurAttr, " ");
+    LayerSetCell(I, Y, GrChar.CurAttr, ' ');
+  }
+  GotoXY(X, Y);
+}
+
+void Beep() {
+  // The tool gets /dev/null for all three standard files: it must neither
+  // read keys meant for the editor nor print over the picture (a missing
+  // tool makes the shell complain on standard error).
+  posix_spawn_file_actions_t Actions;
+  if (posix_spawn_file_actions_init(&Actions) != 0) return;
+  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  char Sh[] = "/bin/sh";
+  char C[] = "-c";
+  std::string Command = BeepCommand;
+  char* Argv[] = {Sh, C, Command.data(), nullptr};
+  pid_t Pid = -1;
+  if (posix_spawn(&Pid, "/bin/sh", &Actions, nullptr, Argv, environ) == 0) {
+    int Status = 0;
+    while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  posix_spawn_file_actions_destroy(&Actions);
+}

@@ -1,0 +1,137 @@
+// A started editor without a terminal: the output goes to a string, keys
+// come from a string, and the settings file lives in a fresh directory that
+// is the current directory while a test runs.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "MainProgram.h"
+#include "m_Input.h"
+#include "m_Output.h"
+#include "wConsole.h"
+#include "wCursor.h"
+#include "wLayers.h"
+#include "wLineInput.h"
+#include "wMenuForm.h"
+#include "wSettings.h"
+#include "wTyping.h"
+
+// Keys typed in advance; time passes at once.
+class TScriptedKeys : public TInputSource {
+ public:
+  std::string Bytes;
+  std::size_t Pos = 0;
+  int Read(Byte* Buf, int Max) override {
+    int N = 0;
+    while (N < Max && Pos < Bytes.size()) Buf[N++] = static_cast<Byte>(Bytes[Pos++]);
+    return N;
+  }
+  bool Ready(int) override { return Pos < Bytes.size(); }
+  void Sleep(int) override {}
+};
+
+class EditorTest : public ::testing::Test {
+ protected:
+  std::string Out;
+  TScriptedKeys Keys;
+  std::filesystem::path OldDir;
+  std::filesystem::path Dir;
+
+  // Files to have in the directory before the editor starts.
+  virtual void BeforeStart() {}
+
+  void SetUp() override {
+    OldDir = std::filesystem::current_path();
+    char Template[] = "/tmp/tarvello-editor-XXXXXX";
+    ASSERT_NE(mkdtemp(Template), nullptr);
+    Dir = Template;
+    std::filesystem::current_path(Dir);
+    BeforeStart();
+    ConsoleInit(80, 25);
+    LineInputInit();
+    ConsoleOut = new TOutput(true, [this](std::string_view S) { Out.append(S); });
+    ConsoleIn = new TInput(&Keys);
+    // A command waiting for a key the test did not give fails the test.
+    ConsoleIn->OnInputEnd = [] { throw std::runtime_error("the test ran out of keys"); };
+    MainMenu = new TMenuForm();
+    StatusBarOn = true;
+    RulerOn = false;
+    LastTab = 1;
+    LastDir = 0;
+    GrChar = TGrChar{};
+    Settings = TSettings{};
+    InitEditorState();
+  }
+
+  void TearDown() override {
+    delete MainMenu;
+    MainMenu = nullptr;
+    delete ConsoleIn;
+    ConsoleIn = nullptr;
+    delete ConsoleOut;
+    ConsoleOut = nullptr;
+    std::filesystem::current_path(OldDir);
+    std::filesystem::remove_all(Dir);
+  }
+
+  void WriteFile(const std::string& Name, const std::string& Text) {
+    std::ofstream(Dir / Name, std::ios::binary) << Text;
+  }
+  std::string ReadFile(const std::string& Name) {
+    std::ifstream In(Dir / Name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  }
+
+  bool KeysLeft() const {
+    return Keys.Pos < Keys.Bytes.size() || ConsoleIn->InCount > 0 || ConsoleIn->KeyPut != ConsoleIn->KeySend;
+  }
+
+  // Types Bytes through the key loop, one pass per key, until all are used.
+  void Type(std::string_view Bytes) {
+    Keys.Bytes.append(Bytes);
+    while (KeysLeft()) KeyLoopPass();
+  }
+  // Queues keys for a command that reads its own (a dialog) without running
+  // the key loop.
+  void Queue(std::string_view Bytes) { Keys.Bytes.append(Bytes); }
+
+  // The bytes a terminal sends for the extended key with scan code Code.
+  static std::string Ext(Byte Code) {
+    static const std::pair<Byte, const char*> Seqs[] = {
+        {72, "\x1b[A"},   {80, "\x1b[B"},   {77, "\x1b[C"},   {75, "\x1b[D"},   {71, "\x1bOH"},
+        {79, "\x1bOF"},   {73, "\x1b[5~"},  {81, "\x1b[6~"},  {82, "\x1b[2~"},  {83, "\x1b[3~"},
+        {59, "\x1bOP"},   {60, "\x1bOQ"},   {61, "\x1bOR"},   {62, "\x1bOS"},   {63, "\x1b[15~"},
+        {64, "\x1b[17~"}, {65, "\x1b[18~"}, {66, "\x1b[19~"}, {67, "\x1b[20~"}, {68, "\x1b[21~"},
+        {133, "\x1b[23~"}, {134, "\x1b[24~"}};
+    for (const auto& [C, S] : Seqs)
+      if (C == Code) return S;
+    static const char AltChars[] = "qwertyuiopasdfghjklzxcvbnm1234567890-=";
+    static const Byte AltCodes[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                                    33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50,
+                                    120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131};
+    for (std::size_t I = 0; I < sizeof(AltCodes); ++I)
+      if (AltCodes[I] == Code) return Alt(AltChars[I]);
+    ADD_FAILURE() << "no key sends scan code " << int(Code);
+    return "";
+  }
+  static std::string Alt(char Letter) { return std::string("\x1b") + Letter; }
+
+  // Screen (shadow) and current-layer cells.
+  static Byte ScreenCh(int X, int Y) { return static_cast<Byte>(GetCharAt(X, Y)); }
+  static Byte ScreenAttr(int X, int Y) { return GetAttrAt(X, Y); }
+  static Byte LayerCh(int X, int Y) { return CurLayerImage().At(X, Y).Ch; }
+  static Byte LayerAttr(int X, int Y) { return CurLayerImage().At(X, Y).Attr; }
+  static std::string ScreenText(int X, int Y, int Len) {
+    std::string S;
+    for (int I = 0; I < Len; ++I) S += GetCharAt(X + I, Y);
+    return S;
+  }
+};

@@ -1,0 +1,238 @@
+// The key loop's commands: colour keys, Tab stops, layer paging, selecting
+// a layer by number, the status-bar toggle, the exit question answered No,
+// and the shared routines.
+#include "EditorFixture.h"
+#include "wStrUtil.h"
+
+namespace {
+
+using KeyLoopTest = EditorTest;
+
+TEST_F(KeyLoopTest, ColourKeysChangeTheCurrentAttribute) {
+  struct Case {
+    char Key;
+    Byte Before, After;
+  };
+  const Case Cases[] = {
+      {'q', 15, 0},      {'q', 0x8F, 0x80}, {'q', 0x17, 0x18}, {'w', 0x60, 0x00},
+      {'w', 0x9E, 0x0E}, {'w', 0x07, 0x17}, {'w', 0x5A, 0x6A}, {'i', 0x1F, 0xF1},
+      {'i', 0x07, 0x70},
+  };
+  for (const Case& C : Cases) {
+    GrChar.CurAttr = C.Before;
+    Type(Alt(C.Key));
+    EXPECT_EQ(GrChar.CurAttr, C.After) << "Alt-" << C.Key << " on " << int(C.Before);
+  }
+}
+
+TEST_F(KeyLoopTest, AltUTakesTheColourOfThePictureUnderTheCursor) {
+  LayerSetCell(3, 4, 0x2C, 'x');
+  WriteXY(3, 4, 0x2C, "x");
+  GotoXY(3, 4);
+  Type(Alt('u'));
+  EXPECT_EQ(GrChar.CurAttr, 0x2C);
+  LayerSetCell(1, 25, 0x51, 'y');  // under the status bar
+  GotoXY(1, 25);
+  Type(Alt('u'));
+  EXPECT_EQ(GrChar.CurAttr, 0x51);
+}
+
+TEST_F(KeyLoopTest, AltPTakesTheTransparencyPairUnderTheCursor) {
+  LayerSetCell(8, 8, 0x3B, '#');
+  GotoXY(8, 8);
+  Type(Alt('p'));
+  EXPECT_EQ(Settings.TransChar, '#');
+  EXPECT_EQ(Settings.TransAttr, 0x3B);
+}
+
+TEST_F(KeyLoopTest, TabGoesToTheNextStopOfTheRuler) {
+  struct Case {
+    std::string Ruler;
+    int From, LastTab, Want;
+  };
+  const std::string Default = DefaultTabRuler();
+  const Case Cases[] = {
+      {Default, 1, 1, 4},   {Default, 4, 4, 8},   {Default, 80, 80, 4}, {Default, 8, 1, 8},
+      {Default, 9, 1, 12},  {Default, 78, 1, 80}, {"--X", 10, 1, 3},    {"X", 1, 1, 1},
+      {"X", 1, 0, 1},
+  };
+  for (const Case& C : Cases) {
+    Settings.TabRuler = UpperStr(C.Ruler);
+    LastTab = static_cast<Byte>(C.LastTab);
+    GotoXY(C.From, 6);
+    Type("\t");
+    EXPECT_EQ(WhereX(), C.Want) << C.Ruler << " from " << C.From;
+    EXPECT_EQ(WhereY(), 6);
+    EXPECT_EQ(LastTab, C.Want);
+  }
+}
+
+TEST_F(KeyLoopTest, TabWithARulerWithoutStopsDoesNothing) {
+  for (const char* Ruler : {"", "----", "xxxx"}) {  // stops are upper-case X
+    Settings.TabRuler = Ruler;
+    LastTab = 1;
+    GotoXY(9, 3);
+    Type("\t");
+    EXPECT_EQ(WhereX(), 9) << Ruler;
+    EXPECT_EQ(LastTab, 1);
+  }
+}
+
+TEST_F(KeyLoopTest, PageKeysWithPGKeysCycleTheLayersAndShowThem) {
+  Settings.PGKeys = true;
+  AddLayer("two");
+  AddLayer("three");
+  LayerImages[1].At(1, 1).Ch = '1';
+  LayerImages[2].At(1, 1).Ch = '2';
+  LayerImages[3].At(1, 1).Ch = '3';
+  GotoXY(40, 10);
+  struct Step {
+    Byte Key;
+    int Layer;
+  };
+  const Step Steps[] = {{73, 2}, {73, 3}, {73, 1}, {81, 3}, {81, 2}, {81, 1}};
+  for (const Step& S : Steps) {
+    Type(Ext(S.Key));
+    EXPECT_EQ(CurLayer, S.Layer);
+    EXPECT_EQ(ScreenCh(1, 1), '0' + S.Layer);
+    EXPECT_EQ(WhereX(), 40);  // the cursor does not move
+    EXPECT_EQ(WhereY(), 10);
+  }
+}
+
+TEST_F(KeyLoopTest, PageKeysWithOneLayerShowLayerOneAgain) {
+  Settings.PGKeys = true;
+  Type(Ext(73) + Ext(81));
+  EXPECT_EQ(CurLayer, 1);
+}
+
+TEST_F(KeyLoopTest, AltJSelectsOnlyAnExistingLayer) {
+  AddLayer("two");
+  AddLayer("three");
+  struct Case {
+    const char* Answer;
+    int Layer;
+  };
+  const Case Cases[] = {{"2", 2}, {"0", 1}, {"31", 1}, {"ab", 1}, {"", 1}, {"4", 1}, {"3", 3}};
+  for (const Case& C : Cases) {
+    CurLayer = 1;
+    GotoXY(7, 7);
+    Type(Alt('j') + "\b\b" + C.Answer + "\r");
+    EXPECT_EQ(CurLayer, C.Layer) << C.Answer;
+    if (C.Layer == 1) {
+      EXPECT_EQ(WhereX(), 7);  // nothing changed
+      EXPECT_EQ(WhereY(), 7);
+    }
+  }
+}
+
+TEST_F(KeyLoopTest, AltJAsksOnRowTwentyFive) {
+  const std::size_t Before = Out.size();
+  Type(Alt('j') + "\r");
+  EXPECT_NE(Out.find("\x1b[25;1H", Before), std::string::npos);
+  EXPECT_NE(Out.find("Select Layer 1 to 30", Before), std::string::npos);
+}
+
+TEST_F(KeyLoopTest, AltEPicksFromTheLayerList) {
+  AddLayer("two");
+  Type(Alt('e') + Ext(80) + "\r");
+  EXPECT_EQ(CurLayer, 2);
+  Type(Alt('e') + "\x1b");
+  EXPECT_EQ(CurLayer, 2);
+}
+
+TEST_F(KeyLoopTest, AltRFlipsTheRulerFlag) {
+  Type(Alt('r'));
+  EXPECT_TRUE(RulerOn);
+  Type(Alt('r'));
+  EXPECT_FALSE(RulerOn);
+}
+
+TEST_F(KeyLoopTest, KeysWithoutACommandChangeNothing) {
+  GotoXY(5, 5);
+  std::string Bytes;
+  for (int C : {1, 2, 7, 10, 12, 14, 26, 27, 28, 31, 128, 200, 255}) Bytes += static_cast<char>(C);
+  for (Byte S : {Byte{21}, Byte{47}, Byte{83}, Byte{120}, Byte{133}, Byte{134}}) Bytes += Ext(S);
+  Type(Bytes);
+  EXPECT_FALSE(Modified);
+  EXPECT_EQ(WhereX(), 5);
+  EXPECT_EQ(GrChar.CurAttr, 7);
+  for (int X = 1; X <= 80; ++X) EXPECT_EQ(LayerCh(X, 5), ' ');
+}
+
+TEST_F(KeyLoopTest, ExitAnsweredNoLeavesTheScreenAsItWas) {
+  Type("abc");
+  TConsoleImageRec Before;
+  SaveScreen(Before);
+  Type(Alt('x') + "\r");  // Enter on the default No
+  TConsoleImageRec After;
+  SaveScreen(After);
+  for (int Y = 1; Y <= 25; ++Y)
+    for (int X = 1; X <= 80; ++X) {
+      EXPECT_EQ(Before.At(X, Y).Ch, After.At(X, Y).Ch) << X << "," << Y;
+      EXPECT_EQ(Before.At(X, Y).Attr, After.At(X, Y).Attr) << X << "," << Y;
+    }
+  EXPECT_EQ(WhereX(), 4);
+  EXPECT_EQ(WhereY(), 1);
+  EXPECT_FALSE(std::filesystem::exists(Dir / "tarvello.ini"));  // no settings written
+}
+
+TEST_F(KeyLoopTest, ExitQuestionIsAskedInABoxThatCloses) {
+  Queue("  \r");  // Space toggles twice: the answer is No
+  ExitProgram();
+  EXPECT_NE(Out.find("Are you sure?"), std::string::npos);
+  EXPECT_NE(Out.find(" Yes "), std::string::npos);
+  EXPECT_EQ(ScreenText(30, 10, 21), std::string(21, ' '));
+  EXPECT_EQ(ScreenText(34, 11, 13), std::string(13, ' '));
+}
+
+TEST(PipeToAttr, LastForegroundAndBackgroundCodeWin) {
+  struct Case {
+    const char* S;
+    Byte Want;
+  };
+  const Case Cases[] = {{"|15|17", 31}, {"|04", 4}, {"", 0}, {"|01|09", 9}, {"|20|16|02", 2}, {"|23|15", 0x7F},
+                        {"|31", 0xF0}};
+  for (const Case& C : Cases) EXPECT_EQ(PipeToAttr(C.S), C.Want) << C.S;
+}
+
+TEST_F(KeyLoopTest, ClearAreaBlanksScreenAndLayerInsideTheScreenOnly) {
+  LayerWriteStr(1, 2, 0x1F, std::string(80, 'x'));
+  ShowImage(CurLayerImage());
+  GrChar.CurAttr = 0x40;
+  ClearArea(3, 2, 5, 2);
+  EXPECT_EQ(LayerCh(2, 2), 'x');
+  EXPECT_EQ(LayerCh(3, 2), ' ');
+  EXPECT_EQ(LayerAttr(5, 2), 0x40);
+  EXPECT_EQ(ScreenAttr(4, 2), 0x40);
+  EXPECT_EQ(LayerCh(6, 2), 'x');
+  ClearArea(5, 2, 3, 2);  // X2 < X1: nothing
+  ClearArea(78, 2, 200, 30);
+  EXPECT_EQ(LayerCh(80, 2), ' ');
+  EXPECT_EQ(CurLayerImage().At(1, 3).Ch, ' ');
+}
+
+TEST_F(KeyLoopTest, CursorPairsKeepAndGiveBackPositions) {
+  GotoXY(11, 12);
+  SaveCursor();
+  GotoXY(1, 1);
+  RestoreCursor();
+  EXPECT_EQ(WhereX(), 11);
+  EXPECT_EQ(WhereY(), 12);
+  GrChar.LoopX = 20;
+  GrChar.LoopY = 21;
+  CopyCursorToSaved();
+  GrChar.LoopX = GrChar.LoopY = 1;
+  CopySavedToCursor();
+  EXPECT_EQ(GrChar.LoopX, 20);
+  EXPECT_EQ(GrChar.LoopY, 21);
+}
+
+TEST_F(KeyLoopTest, LoopPositionIsTakenBeforeEachKey) {
+  GotoXY(9, 9);
+  Type("ab");
+  EXPECT_EQ(GrChar.LoopX, 10);
+  EXPECT_EQ(GrChar.LoopY, 9);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// INI settings files on disk: reading, writing, and saves that keep the rest.
+#include "wIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string Tmpl = (fs::temp_directory_path() / "tarvello-ini-XXXXXX").string();
+    ASSERT_NE(mkdtemp(Tmpl.data()), nullptr);
+    Dir = Tmpl;
+    Path = (Dir / "tarvello.ini").string();
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  void Put(const std::string& Text) {
+    std::ofstream F(Path, std::ios::binary);
+    F << Text;
+  }
+  std::string Get() const {
+    std::ifstream F(Path, std::ios::binary);
+    std::stringstream S;
+    S << F.rdbuf();
+    return S.str();
+  }
+
+  fs::path Dir;
+  std::string Path;
+};
+
+TEST_F(IniFileTest, MissingFileReadsDefaultsAndSaveCreatesIt) {
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadString("Sauce", "Title", "none"), "none");
+  EXPECT_EQ(Ini.ReadInteger("Various", "Tabs", 2), 2);
+  EXPECT_TRUE(Ini.ReadBool("Various", "PGKeys", true));
+  EXPECT_FALSE(fs::exists(Path));
+  Ini.WriteString("Sauce", "Title", "My Art");
+  Ini.WriteInteger("Various", "Tabs", 4);
+  ASSERT_TRUE(Ini.UpdateFile());
+  EXPECT_EQ(Get(), "[Sauce]\nTitle=My Art\n\n[Various]\nTabs=4\n");
+}
+
+TEST_F(IniFileTest, RoundTripOfEveryKind) {
+  const std::string Raw = "\xb0\xb1\xb2 \xdb|01|15 =x";
+  {
+    TIniFile Ini(Path);
+    Ini.WriteString("Sauce", "Title", Raw);
+    Ini.WriteString("Sauce", "Empty", "");
+    Ini.WriteInteger("Transparent", "Attribute", 300);
+    Ini.WriteInteger("Transparent", "Neg", -42);
+    Ini.WriteBool("Various", "PGKeys", true);
+    Ini.WriteBool("Sauce", "Use", false);
+    ASSERT_TRUE(Ini.UpdateFile());
+  }
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadString("Sauce", "Title", ""), Raw);
+  EXPECT_EQ(Ini.ReadString("Sauce", "Empty", "d"), "");
+  EXPECT_EQ(Ini.ReadInteger("Transparent", "Attribute", 7), 300);
+  EXPECT_EQ(Ini.ReadInteger("Transparent", "Neg", 7), -42);
+  EXPECT_TRUE(Ini.ReadBool("Various", "PGKeys", false));
+  EXPECT_FALSE(Ini.ReadBool("Sauce", "Use", true));
+  EXPECT_EQ(Ini.ReadString("Transparent", "Attribute", ""), "300");
+  EXPECT_EQ(Ini.ReadString("Various", "PGKeys", ""), "1");
+  EXPECT_EQ(Ini.ReadString("Sauce", "Use", ""), "0");
+}
+
+TEST_F(IniFileTest, NamesIgnoreCase) {
+  Put("[various]\nselcharset=2\n");
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadInteger("Various", "SelCharSet", 5), 2);
+  EXPECT_EQ(Ini.ReadInteger("VARIOUS", "SELCHARSET", 5), 2);
+  Ini.WriteInteger("VaRiOuS", "SelCharSet", 3);
+  ASSERT_TRUE(Ini.UpdateFile());
+  EXPECT_EQ(Get(), "[various]\nselcharset=3\n");
+}
+
+TEST_F(IniFileTest, IntegersThroughTheNumberSyntax) {
+  const struct {
+    const char* Value;
+    int Expected;
+  } Cases[] = {
+      {"12", 12},  {" 12", 12}, {"+12", 12}, {"-5", -5},  {"$1F", 31}, {"%101", 5}, {"&17", 15},
+      {"0x10", 16}, {"0", 0},   {"000", 0},  {"-0", 0},   {"$0", 0},   {"0x0", 0},  {"", 99},
+      {"abc", 99}, {"1A", 99},  {"0x", 99},  {"$", 99},   {"-", 99},   {"99999999999", 99},
+      {"1.5", 99}, {"0a", 99},
+  };
+  for (const auto& C : Cases) {
+    Put(std::string("[N]\nK=") + C.Value + "\n");
+    TIniFile Ini(Path);
+    EXPECT_EQ(Ini.ReadInteger("N", "K", 99), C.Expected) << '"' << C.Value << '"';
+  }
+}
+
+TEST_F(IniFileTest, BooleansBeginWithOne) {
+  const struct {
+    const char* Line;
+    bool DefaultFalse, DefaultTrue;
+  } Cases[] = {
+      {"B=1", true, true},  {"B=0", false, false}, {"B=10", true, true},  {"B=yes", false, false},
+      {"B=true", false, false}, {"B=", false, true}, {"", false, true},
+  };
+  for (const auto& C : Cases) {
+    Put(std::string("[S]\n") + C.Line + "\n");
+    TIniFile Ini(Path);
+    EXPECT_EQ(Ini.ReadBool("S", "B", false), C.DefaultFalse) << C.Line;
+    EXPECT_EQ(Ini.ReadBool("S", "B", true), C.DefaultTrue) << C.Line;
+  }
+}
+
+TEST_F(IniFileTest, SaveKeepsOtherSectionsCommentsAndOrder) {
+  const std::string Before =
+      "; Tarvello settings\n"
+      "[Sauce]\n"
+      "Title=Old\n"
+      "Artist=Me\n"
+      "\n"
+      "[FontFx]\n"
+      "1=|01|09|11|15\n"
+      "; a comment inside\n"
+      "2=|04|12\n"
+      "\n"
+      "[CaseFx3]\n"
+      "Capitals=|15\n"
+      "Lowers=|07\n"
+      "\n"
+      "[Various]\n"
+      "Tabs=2\n"
+      "# trailing note\n";
+  Put(Before);
+  TIniFile Ini(Path);
+  Ini.WriteString("Sauce", "Title", "New");
+  Ini.WriteString("Sauce", "Group", "Grp");
+  Ini.WriteInteger("Various", "Tabs", 2);
+  Ini.WriteInteger("Various", "SelCharSet", 7);
+  Ini.WriteInteger("Transparent", "Char", 32);
+  ASSERT_TRUE(Ini.UpdateFile());
+  EXPECT_EQ(Get(),
+            "; Tarvello settings\n"
+            "[Sauce]\n"
+            "Title=New\n"
+            "Artist=Me\n"
+            "Group=Grp\n"
+            "\n"
+            "[FontFx]\n"
+            "1=|01|09|11|15\n"
+            "; a comment inside\n"
+            "2=|04|12\n"
+            "\n"
+            "[CaseFx3]\n"
+            "Capitals=|15\n"
+            "Lowers=|07\n"
+            "\n"
+            "[Various]\n"
+            "Tabs=2\n"
+            "SelCharSet=7\n"
+            "# trailing note\n"
+            "\n"
+            "[Transparent]\n"
+            "Char=32\n");
+  TIniFile Again(Path);
+  EXPECT_EQ(Again.ReadString("FontFx", "1", ""), "|01|09|11|15");
+  EXPECT_EQ(Again.ReadString("CaseFx3", "Lowers", ""), "|07");
+}
+
+TEST_F(IniFileTest, SavingUnchangedValuesLeavesTheFileByteForByte) {
+  const std::string Before = "[Various]\r\n  Tabs = 4  \r\nPGKeys=1\r\n\r\n[Sauce]\r\nTitle=x";
+  Put(Before);
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadInteger("Various", "Tabs", 2), 4);
+  Ini.WriteInteger("Various", "Tabs", 4);
+  Ini.WriteBool("Various", "PGKeys", true);
+  Ini.WriteString("Sauce", "Title", "x");
+  ASSERT_TRUE(Ini.UpdateFile());
+  EXPECT_EQ(Get(), Before);
+}
+
+TEST_F(IniFileTest, CrLfFilesKeepCrLf) {
+  Put("[Sauce]\r\nTitle=A\r\n[Various]\r\nTabs=2\r\n");
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadString("Sauce", "Title", ""), "A");
+  EXPECT_EQ(Ini.ReadInteger("Various", "Tabs", 0), 2);
+  Ini.WriteString("Sauce", "Artist", "B");
+  Ini.WriteString("Sauce", "Title", "C");
+  Ini.WriteString("Transparent", "Char", "32");
+  ASSERT_TRUE(Ini.UpdateFile());
+  EXPECT_EQ(Get(), "[Sauce]\r\nTitle=C\r\nArtist=B\r\n[Various]\r\nTabs=2\r\n\r\n[Transparent]\r\nChar=32\r\n");
+}
+
+TEST_F(IniFileTest, KeyInSectionWithoutKeysGoesAfterItsHeader) {
+  Put("[Empty]\n\n[Other]\nA=1");
+  TIniFile Ini(Path);
+  Ini.WriteString("Empty", "K", "v");
+  Ini.WriteString("Other", "B", "2");
+  ASSERT_TRUE(Ini.UpdateFile());
+  EXPECT_EQ(Get(), "[Empty]\nK=v\n\n[Other]\nA=1\nB=2\n");
+}
+
+TEST_F(IniFileTest, KeysBelongToTheirOwnSectionOnly) {
+  Put("Loose=0\n[A]\nKey=a\n[B]\nKey=b\n[a]\nMore=m\n");
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadString("A", "Key", ""), "a");
+  EXPECT_EQ(Ini.ReadString("B", "Key", ""), "b");
+  EXPECT_EQ(Ini.ReadString("A", "More", ""), "m");  // a repeated section adds to the first
+  EXPECT_EQ(Ini.ReadString("A", "Loose", "none"), "none");
+  EXPECT_EQ(Ini.ReadString("C", "Key", "none"), "none");
+}
+
+TEST_F(IniFileTest, ValuesTakeEverythingAfterTheFirstEqualsSign) {
+  Put("[S]\nK = a=b = c \nTab\t=\t---x---x\n");
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadString("S", "K", ""), "a=b = c");
+  EXPECT_EQ(Ini.ReadString("S", "Tab", ""), "---x---x");
+}
+
+TEST_F(IniFileTest, LineBreaksInAValueAreLeftOut) {
+  TIniFile Ini(Path);
+  Ini.WriteString("Sauce", "Title", "one\r\n[Various]\nPGKeys=1");
+  ASSERT_TRUE(Ini.UpdateFile());
+  TIniFile Again(Path);
+  EXPECT_EQ(Again.ReadString("Sauce", "Title", ""), "one[Various]PGKeys=1");
+  EXPECT_FALSE(Again.ReadBool("Various", "PGKeys", false));
+}
+
+TEST_F(IniFileTest, MalformedLinesAreKeptAndIgnored) {
+  static const char Text[] =
+      "garbage line\n"
+      "[Unclosed\n"
+      "=no key\n"
+      "[]\n"
+      "[Ok]\n"
+      "novalue\n"
+      "\x01\x02\xff\n"
+      "K=v\n"
+      "[\n"
+      "\0bin=\0ary\n"
+      "   \n";
+  const std::string Before(Text, sizeof Text - 1);
+  Put(Before);
+  TIniFile Ini(Path);
+  EXPECT_EQ(Ini.ReadString("Ok", "K", ""), "v");
+  EXPECT_EQ(Ini.ReadString("Ok", "novalue", "d"), "d");
+  EXPECT_EQ(Ini.ReadString("Unclosed", "K", "d"), "d");
+  EXPECT_EQ(Ini.ReadString("", "", "d"), "d");
+  ASSERT_TRUE(Ini.UpdateFile());
+  EXPECT_EQ(Get(), Before);
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeWrittenReportsFailure) {
+  TIniFile Ini((Dir / "no-such-dir" / "x.ini").string());
+  Ini.WriteString("S", "K", "v");
+  EXPECT_FALSE(Ini.UpdateFile());
+  TIniFile OnDir(Dir.string());  // a directory reads as an empty file
+  EXPECT_EQ(OnDir.ReadString("S", "K", "d"), "d");
+  EXPECT_FALSE(OnDir.UpdateFile());
+}
+
+}  // namespace

@@ -1,0 +1,398 @@
+#include "PtyTerminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace pty {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ANSI colour digit to PC colour number, and back: the table is its own inverse.
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PcColour(const VTermColor& C, bool Foreground) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&C) && Foreground) return 7;
+  if (VTERM_COLOR_IS_DEFAULT_BG(&C) && !Foreground) return 0;
+  if (VTERM_COLOR_IS_INDEXED(&C)) {
+    const int Idx = C.indexed.idx & 15;
+    return kAnsiToPc[Idx & 7] | (Idx & 8);
+  }
+  return Foreground ? 7 : 0;
+}
+
+void SetCloseOnExec(int Fd) { fcntl(Fd, F_SETFD, fcntl(Fd, F_GETFD) | FD_CLOEXEC); }
+
+std::string Escaped(std::string_view Bytes) {
+  std::string Out;
+  char Hex[8];
+  for (char C : Bytes) {
+    const auto B = static_cast<unsigned char>(C);
+    if (B == 27) {
+      Out += "\\e";
+    } else if (B == '\n') {
+      Out += "\\n\n";
+    } else if (B == '\r') {
+      Out += "\\r";
+    } else if (B < 0x20 || B >= 0x7F) {
+      std::snprintf(Hex, sizeof Hex, "\\x%02X", B);
+      Out += Hex;
+    } else {
+      Out += C;
+    }
+  }
+  return Out;
+}
+
+}  // namespace
+
+std::string keys::Alt(char Ch) { return std::string("\x1b") + Ch; }
+
+std::string keys::F(int N) {
+  static const char* const Seq[12] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",
+                                      "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
+                                      "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
+  return N >= 1 && N <= 12 ? Seq[N - 1] : "";
+}
+
+TPtyTerminal::TPtyTerminal() {
+  std::string Templ = (std::filesystem::temp_directory_path() / "tarvello-e2e-XXXXXX").string();
+  if (mkdtemp(Templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  WorkDir = Templ;
+
+  Vt = vterm_new(kRows, kCols);
+  vterm_set_utf8(Vt, 1);
+  vterm_output_set_callback(Vt, &TPtyTerminal::OnTerminalReply, this);
+  State = vterm_obtain_state(Vt);
+  Screen = vterm_obtain_screen(Vt);
+  vterm_screen_reset(Screen, 1);
+}
+
+TPtyTerminal::~TPtyTerminal() {
+  if (Child > 0 && !HasExited) {
+    kill(-Child, SIGKILL);
+    kill(Child, SIGKILL);
+    Reap(true);
+  }
+  if (Master >= 0) close(Master);
+  if (Slave >= 0) close(Slave);
+  vterm_free(Vt);
+  if (!Keep_) {
+    std::error_code Ignored;
+    std::filesystem::remove_all(WorkDir, Ignored);
+  }
+}
+
+void TPtyTerminal::WriteFile(const std::string& Name, std::string_view Bytes) const {
+  std::ofstream F(std::filesystem::path(WorkDir) / Name, std::ios::binary);
+  F.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+}
+
+std::string TPtyTerminal::ReadFile(const std::string& Name) const {
+  std::ifstream F(std::filesystem::path(WorkDir) / Name, std::ios::binary);
+  std::ostringstream S;
+  S << F.rdbuf();
+  return S.str();
+}
+
+bool TPtyTerminal::FileExists(const std::string& Name) const {
+  return std::filesystem::exists(std::filesystem::path(WorkDir) / Name);
+}
+
+void TPtyTerminal::SetEnv(const std::string& Name, const std::string& Value) {
+  ExtraEnv.emplace_back(Name, Value);
+}
+
+bool TPtyTerminal::Start(const std::string& Program, const std::vector<std::string>& Args) {
+  if (Child > 0) return false;
+  winsize Size{};
+  Size.ws_row = kRows;
+  Size.ws_col = kCols;
+  if (openpty(&Master, &Slave, nullptr, nullptr, &Size) != 0) return false;
+  SetCloseOnExec(Master);
+  SetCloseOnExec(Slave);
+  fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
+  tcgetattr(Slave, &Initial);
+
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> ArgStore{Program};
+  ArgStore.insert(ArgStore.end(), Args.begin(), Args.end());
+  std::vector<std::pair<std::string, std::string>> Env{{"TERM", "linux"}};
+  for (const auto& E : ExtraEnv) {
+    auto It = std::find_if(Env.begin(), Env.end(), [&](const auto& P) { return P.first == E.first; });
+    if (It != Env.end()) It->second = E.second;
+    else Env.push_back(E);
+  }
+  std::vector<std::string> EnvStore;
+  for (char** P = environ; *P != nullptr; ++P) {
+    const std::string_view V(*P);
+    const auto Name = V.substr(0, V.find('='));
+    if (std::none_of(Env.begin(), Env.end(), [&](const auto& E) { return E.first == Name; }))
+      EnvStore.emplace_back(V);
+  }
+  for (const auto& [Name, Value] : Env) EnvStore.push_back(Name + "=" + Value);
+  std::vector<char*> Argv, Envp;
+  for (auto& A : ArgStore) Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+  for (auto& E : EnvStore) Envp.push_back(E.data());
+  Envp.push_back(nullptr);
+  const std::string Dir = WorkDir;
+
+  Child = fork();
+  if (Child < 0) return false;
+  if (Child == 0) {
+    setsid();
+    ioctl(Slave, TIOCSCTTY, 0);
+    dup2(Slave, 0);
+    dup2(Slave, 1);
+    dup2(Slave, 2);
+    if (chdir(Dir.c_str()) != 0) _exit(126);
+    signal(SIGHUP, IgnoreHangup ? SIG_IGN : SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    execve(Argv[0], Argv.data(), Envp.data());
+    _exit(127);
+  }
+  return true;
+}
+
+void TPtyTerminal::Write(std::string_view Bytes) {
+  const auto Deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!Bytes.empty() && Master >= 0) {
+    const ssize_t N = write(Master, Bytes.data(), Bytes.size());
+    if (N > 0) {
+      Bytes.remove_prefix(static_cast<std::size_t>(N));
+    } else if (N < 0 && errno != EAGAIN && errno != EINTR) {
+      return;
+    } else {
+      if (Clock::now() > Deadline) return;
+      Pump(5);  // the program is busy: let it drain its input
+    }
+  }
+}
+
+void TPtyTerminal::WriteEsc() {
+  Write("\x1b");
+  Pause(kEscPauseMs);
+}
+
+void TPtyTerminal::WriteKeys(const std::vector<std::string>& Keys, int GapMs) {
+  for (const auto& K : Keys) {
+    Write(K);
+    Pause(K == keys::Esc ? std::max(GapMs, kEscPauseMs) : GapMs);
+  }
+}
+
+void TPtyTerminal::Pause(int Ms) {
+  const auto End = Clock::now() + std::chrono::milliseconds(Ms);
+  for (auto Now = Clock::now(); Now < End; Now = Clock::now())
+    Pump(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(End - Now).count()) + 1);
+}
+
+bool TPtyTerminal::WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
+  const auto Deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+  for (;;) {
+    ReadAvailable();
+    if (Done()) return true;
+    if (Clock::now() >= Deadline) return false;
+    Pump(10);
+  }
+}
+
+bool TPtyTerminal::WaitForText(std::string_view Text, int TimeoutMs) {
+  return WaitUntil([&] { return ScreenContains(Text); }, TimeoutMs);
+}
+
+bool TPtyTerminal::WaitForRaw(std::string_view Bytes, std::size_t From, int TimeoutMs) {
+  return WaitUntil([&] { return From <= Raw.size() && Raw.find(Bytes, From) != std::string::npos; },
+                   TimeoutMs);
+}
+
+bool TPtyTerminal::WaitForQuiet(int QuietMs, int TimeoutMs) {
+  const auto Deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+  auto LastOutput = Clock::now();
+  for (;;) {
+    if (Pump(5) > 0) LastOutput = Clock::now();
+    const auto Now = Clock::now();
+    if (Now - LastOutput >= std::chrono::milliseconds(QuietMs)) return true;
+    if (Now >= Deadline) return false;
+  }
+}
+
+bool TPtyTerminal::WaitForExit(int TimeoutMs) {
+  return WaitUntil(
+      [&] {
+        Running();
+        return HasExited;
+      },
+      TimeoutMs);
+}
+
+std::string TPtyTerminal::RawSince(std::size_t From) const {
+  return From >= Raw.size() ? std::string() : Raw.substr(From);
+}
+
+std::uint8_t TPtyTerminal::Char(int X, int Y) const {
+  if (X < 1 || X > kCols || Y < 1 || Y > kRows) return 0;
+  VTermScreenCell Cell{};
+  vterm_screen_get_cell(Screen, VTermPos{Y - 1, X - 1}, &Cell);
+  if (Cell.chars[0] == 0) return ' ';
+  std::uint8_t B = '?';
+  UnicodeToCp437(Cell.chars[0], B);
+  return B;
+}
+
+std::uint8_t TPtyTerminal::Attr(int X, int Y) const {
+  if (X < 1 || X > kCols || Y < 1 || Y > kRows) return 0;
+  VTermScreenCell Cell{};
+  vterm_screen_get_cell(Screen, VTermPos{Y - 1, X - 1}, &Cell);
+  int Fg = PcColour(Cell.fg, true);
+  int Bg = PcColour(Cell.bg, false);
+  // Bold may come as the bright colour index or as a flag beside it.
+  if (Cell.attrs.bold) Fg |= 8;
+  if (Cell.attrs.reverse) std::swap(Fg, Bg);
+  int A = (Fg & 15) | ((Bg & 7) << 4);
+  if (Cell.attrs.blink || (Bg & 8)) A |= 0x80;
+  return static_cast<std::uint8_t>(A);
+}
+
+std::string TPtyTerminal::Row(int Y) const {
+  std::string S;
+  for (int X = 1; X <= kCols; ++X) S += static_cast<char>(Char(X, Y));
+  return S;
+}
+
+bool TPtyTerminal::ScreenContains(std::string_view Text) const {
+  for (int Y = 1; Y <= kRows; ++Y)
+    if (Row(Y).find(Text) != std::string::npos) return true;
+  return false;
+}
+
+int TPtyTerminal::CursorX() const {
+  VTermPos P{};
+  vterm_state_get_cursorpos(State, &P);
+  return P.col + 1;
+}
+
+int TPtyTerminal::CursorY() const {
+  VTermPos P{};
+  vterm_state_get_cursorpos(State, &P);
+  return P.row + 1;
+}
+
+std::string TPtyTerminal::Dump() const {
+  std::ostringstream S;
+  S << "screen (cursor " << CursorX() << "," << CursorY() << "):\n";
+  for (int Y = 1; Y <= kRows; ++Y) {
+    std::string R = Row(Y);
+    R.erase(R.find_last_not_of(' ') + 1);
+    char Num[8];
+    std::snprintf(Num, sizeof Num, "%2d|", Y);
+    S << Num << Cp437ToUtf8(R) << "\n";
+  }
+  constexpr std::size_t kTail = 800;
+  S << "raw output (" << Raw.size() << " bytes"
+    << (Raw.size() > kTail ? ", last " + std::to_string(kTail) : std::string()) << "):\n"
+    << Escaped(Raw.size() > kTail ? std::string_view(Raw).substr(Raw.size() - kTail) : Raw) << "\n";
+  if (!HasExited) S << "process: running\n";
+  else if (WIFEXITED(Status)) S << "process: exited with code " << WEXITSTATUS(Status) << "\n";
+  else if (WIFSIGNALED(Status)) S << "process: killed by signal " << WTERMSIG(Status) << "\n";
+  return S.str();
+}
+
+bool TPtyTerminal::GetTermios(termios& T) const {
+  const int Fd = Master >= 0 ? Master : Slave;
+  return Fd >= 0 && tcgetattr(Fd, &T) == 0;
+}
+
+bool TPtyTerminal::Running() {
+  Reap(false);
+  return Child > 0 && !HasExited;
+}
+
+int TPtyTerminal::ExitCode() const { return HasExited && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1; }
+
+int TPtyTerminal::TermSignal() const { return HasExited && WIFSIGNALED(Status) ? WTERMSIG(Status) : 0; }
+
+void TPtyTerminal::CloseMaster() {
+  if (Master >= 0) {
+    ReadAvailable();
+    close(Master);
+    Master = -1;
+  }
+  // Our own slave descriptor would keep the terminal alive for the program.
+  if (Slave >= 0) {
+    close(Slave);
+    Slave = -1;
+  }
+}
+
+std::size_t TPtyTerminal::Pump(int Ms) {
+  if (Master < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(Ms, 5)));
+    Reap(false);
+    return 0;
+  }
+  pollfd P{Master, POLLIN, 0};
+  poll(&P, 1, Ms);
+  const std::size_t N = ReadAvailable();
+  Reap(false);
+  return N + (HasExited ? ReadAvailable() : 0);
+}
+
+std::size_t TPtyTerminal::ReadAvailable() {
+  std::size_t Total = 0;
+  char Buf[4096];
+  while (Master >= 0) {
+    const ssize_t N = read(Master, Buf, sizeof Buf);
+    if (N <= 0) break;
+    Feed(std::string_view(Buf, static_cast<std::size_t>(N)));
+    Total += static_cast<std::size_t>(N);
+  }
+  return Total;
+}
+
+void TPtyTerminal::Feed(std::string_view Bytes) {
+  Raw.append(Bytes);
+  const std::string Utf8 = Translator.Translate(Bytes);
+  vterm_input_write(Vt, Utf8.data(), Utf8.size());
+}
+
+void TPtyTerminal::Reap(bool Block) {
+  if (Child <= 0 || HasExited) return;
+  int St = 0;
+  const pid_t R = waitpid(Child, &St, Block ? 0 : WNOHANG);
+  if (R == Child) {
+    HasExited = true;
+    Status = St;
+  }
+}
+
+void TPtyTerminal::OnTerminalReply(const char* Bytes, std::size_t Len, void* User) {
+  auto* Self = static_cast<TPtyTerminal*>(User);
+  if (Self->Master >= 0) {
+    [[maybe_unused]] const ssize_t N = write(Self->Master, Bytes, Len);
+  }
+}
+
+}  // namespace pty

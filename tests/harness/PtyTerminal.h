@@ -1,0 +1,167 @@
+// A program running in an 80x25 pseudo-terminal, for end-to-end tests: keys
+// are typed as real bytes, and what the program prints is kept raw and shown
+// on an emulated CP437 console screen (characters, PC attributes, cursor).
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Cp437.h"
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace pty {
+
+// Default limit of every wait, in milliseconds; generous, since sanitizer
+// builds run the programs several times slower.
+inline constexpr int kWaitMs = 10000;
+
+// The pause after a lone Esc: long enough for the program's escape decoder
+// to give up waiting for the rest of a sequence.
+inline constexpr int kEscPauseMs = 60;
+
+// The bytes a terminal sends for keys.
+namespace keys {
+inline constexpr std::string_view Esc = "\x1b";
+inline constexpr std::string_view Enter = "\r";
+inline constexpr std::string_view Tab = "\t";
+inline constexpr std::string_view Backspace = "\x7f";
+inline constexpr std::string_view Up = "\x1b[A";
+inline constexpr std::string_view Down = "\x1b[B";
+inline constexpr std::string_view Right = "\x1b[C";
+inline constexpr std::string_view Left = "\x1b[D";
+inline constexpr std::string_view Home = "\x1b[1~";
+inline constexpr std::string_view End = "\x1b[4~";
+inline constexpr std::string_view PgUp = "\x1b[5~";
+inline constexpr std::string_view PgDn = "\x1b[6~";
+inline constexpr std::string_view Ins = "\x1b[2~";
+inline constexpr std::string_view Del = "\x1b[3~";
+// Alt with a lower-case letter, a digit, "-" or "=".
+std::string Alt(char Ch);
+// F1 to F12.
+std::string F(int N);
+}  // namespace keys
+
+class TPtyTerminal {
+ public:
+  static constexpr int kCols = 80;
+  static constexpr int kRows = 25;
+
+  // Makes the fresh working directory of the program; nothing runs yet.
+  TPtyTerminal();
+  // Kills the program if it still runs, then removes the directory unless
+  // KeepDir was asked for.
+  ~TPtyTerminal();
+  TPtyTerminal(const TPtyTerminal&) = delete;
+  TPtyTerminal& operator=(const TPtyTerminal&) = delete;
+
+  // The program's working directory, and files in it (names relative to it).
+  const std::string& Dir() const { return WorkDir; }
+  void KeepDir(bool Keep = true) { Keep_ = Keep; }
+  void WriteFile(const std::string& Name, std::string_view Bytes) const;
+  std::string ReadFile(const std::string& Name) const;
+  bool FileExists(const std::string& Name) const;
+
+  // Start-up choices, made before Start. TERM is "linux" unless set here.
+  void SetEnv(const std::string& Name, const std::string& Value);
+  // The program starts with SIGHUP ignored, so that a vanished terminal
+  // shows what the program itself does about it.
+  void SetIgnoreHangup(bool Ignore) { IgnoreHangup = Ignore; }
+
+  // Starts Program with Args in the directory, its standard input, output
+  // and error on the terminal. False when the terminal cannot be made or the
+  // process cannot be started (a failed exec shows as exit code 127).
+  bool Start(const std::string& Program, const std::vector<std::string>& Args = {});
+
+  // Typing. Write sends Bytes with one write call, so a whole key sequence
+  // reaches the program at once. WriteEsc sends a lone Esc and pauses.
+  void Write(std::string_view Bytes);
+  void WriteEsc();
+  // Each key with a write of its own and a pause of GapMs after it (a lone
+  // Esc gets kEscPauseMs), so that no two keys reach the program as one.
+  void WriteKeys(const std::vector<std::string>& Keys, int GapMs = 20);
+  // Reads output for Ms milliseconds.
+  void Pause(int Ms);
+
+  // Waits; each returns false when the time runs out first.
+  bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = kWaitMs);
+  // Text (CP437 bytes) within one row of the screen.
+  bool WaitForText(std::string_view Text, int TimeoutMs = kWaitMs);
+  // Bytes within the raw output from offset From on.
+  bool WaitForRaw(std::string_view Bytes, std::size_t From = 0, int TimeoutMs = kWaitMs);
+  // No output for QuietMs milliseconds.
+  bool WaitForQuiet(int QuietMs, int TimeoutMs = kWaitMs);
+  bool WaitForExit(int TimeoutMs = kWaitMs);
+
+  // Every byte the program has printed, and a mark to read from later on.
+  const std::string& RawOutput() const { return Raw; }
+  std::size_t Mark() const { return Raw.size(); }
+  std::string RawSince(std::size_t From) const;
+
+  // The screen, 1-based: column X 1..80, row Y 1..25. Char gives the CP437
+  // byte (a never-written cell is a blank); Attr the PC attribute byte
+  // (foreground 0-15 with bold as bright, background 0-7, bit 7 blink).
+  std::uint8_t Char(int X, int Y) const;
+  std::uint8_t Attr(int X, int Y) const;
+  std::string Row(int Y) const;
+  bool ScreenContains(std::string_view Text) const;
+  int CursorX() const;
+  int CursorY() const;
+  // The screen, the cursor, the end of the raw output and the process state,
+  // for failure messages.
+  std::string Dump() const;
+
+  // The terminal's settings as the program has left them (read through the
+  // master side), and as they were before the program started.
+  bool GetTermios(termios& T) const;
+  const termios& InitialTermios() const { return Initial; }
+
+  // The process. ExitCode is the code of a normal exit, -1 otherwise;
+  // TermSignal the signal that ended it, 0 otherwise.
+  pid_t Pid() const { return Child; }
+  bool Running();
+  bool Exited() const { return HasExited; }
+  int ExitStatus() const { return Status; }
+  int ExitCode() const;
+  int TermSignal() const;
+
+  // Closes the master side: to the program the terminal is gone.
+  void CloseMaster();
+
+ private:
+  std::string WorkDir;
+  bool Keep_ = false;
+  bool IgnoreHangup = false;
+  std::vector<std::pair<std::string, std::string>> ExtraEnv;
+
+  int Master = -1;
+  int Slave = -1;  // kept open so output stays readable after the exit
+  pid_t Child = -1;
+  bool HasExited = false;
+  int Status = 0;
+  termios Initial{};
+
+  std::string Raw;
+  TCp437Translator Translator;
+  VTerm* Vt = nullptr;
+  VTermScreen* Screen = nullptr;
+  VTermState* State = nullptr;
+
+  // Reads what arrives within Ms milliseconds; the number of bytes read.
+  std::size_t Pump(int Ms);
+  std::size_t ReadAvailable();
+  void Feed(std::string_view Bytes);
+  void Reap(bool Block);
+  static void OnTerminalReply(const char* Bytes, std::size_t Len, void* User);
+};
+
+}  // namespace pty
