@@ -135,6 +135,7 @@ constexpr TEscRule EscRules[] = {
     {S::Ss3, 'F', 'F', A::Ext, 79, S::Ss3},  // End
     {S::Ss3, 'H', 'H', A::Ext, 71, S::Ss3},  // Home
     {S::Ss3, 'P', 'S', A::Ext, 59, S::Ss3},  // F1..F4
+    {S::Ss3, 0x20, 0x3F, A::Goto, 0, S::CsiRest},  // modifier parameters: some other key
     {S::Ss3, 0, 255, A::Nothing, 0, S::Ss3},
 
     // A longer sequence than the key's: it is some other key, unknown here.

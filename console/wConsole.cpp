@@ -88,12 +88,16 @@ void CmdDelayShort() { Delay(70); }
 void CmdDelaySecond() { Delay(1000); }
 void CmdSystem() { WriteStr("Unix"); }
 void CmdPause() { DiscardKey(); }
-void CmdPipe() { WriteStr("|"); }
+void CmdPipe() { WriteStr(std::string(1, ConsoleOut->PipeChar)); }
 void CmdPausePrompt() {
   ConsoleOut->WritePipe(PausePrompt);
   DiscardKey();
 }
-void CmdRestoreScreen() { RestoreScreen(SavedScreen); }
+// Before any SS the saved screen is all zero: its region covers no screen
+// cell and it holds nothing to put back, not even an attribute and a cursor.
+void CmdRestoreScreen() {
+  if (RegionOnScreen(SavedScreen)) RestoreScreen(SavedScreen);
+}
 void CmdSaveScreen() { SaveScreen(SavedScreen); }
 void CmdDate() {
   DateTimeRec DT{};
@@ -169,13 +173,7 @@ Byte GetAttrAt(int X, int Y) { return OnScreen(X, Y) ? ConsoleOut->ReadAttrXY(X,
 
 void SaveScreen(TConsoleImageRec& Image) { ConsoleOut->GetFullScreenImage(Image); }
 
-// An image whose region covers no screen cell (above all the all-zero image
-// that was never saved into) holds nothing to put back, not even its
-// attribute and cursor: nothing is done.
-void RestoreScreen(const TConsoleImageRec& Image) {
-  if (!RegionOnScreen(Image)) return;
-  ConsoleOut->PutScreenImage(Image);
-}
+void RestoreScreen(const TConsoleImageRec& Image) { ConsoleOut->PutScreenImage(Image); }
 
 // Forwarders to the keyboard object.
 

@@ -371,11 +371,9 @@ std::string ZeroPad2(std::int32_t N) {
 
 std::string ZeroPadN(std::int32_t N, Byte W) {
   std::string s = PadNumber(N, W > 10 ? 10 : W);
-  // Every fill blank becomes "0", so 5 in four characters is "0005".
-  for (char& c : s) {
-    if (c != ' ') break;
-    c = '0';
-  }
+  // Only the first character is turned from a blank into "0": 5 in four
+  // characters is "0  5".
+  if (!s.empty() && s[0] == ' ') s[0] = '0';
   return s;
 }
 

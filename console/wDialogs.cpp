@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -31,8 +31,31 @@ constexpr Byte ScanHome = 71, ScanUp = 72, ScanLeft = 75, ScanRight = 77, ScanEn
 // The widest message or field a centred box can hold and stay on screen.
 constexpr std::size_t MaxBoxText = 76;
 
+// The bytes the output object's string writer acts on (backspace, line feed,
+// carriage return) instead of storing them as cells.
+bool IsMovingByte(char Ch) { return Ch == 8 || Ch == 10 || Ch == 13; }
+
+// Puts S as cells at (X, Y) through the output object's image path, which
+// stores every byte in the shadow screen and sends the ones a terminal would
+// act on as blanks. Cursor and text attribute stay as they are.
+void PutCellsXY(int X, int Y, Byte Attr, std::string_view S) {
+  TConsoleImageRec Image{};
+  const int N = static_cast<int>(S.size());
+  for (int i = 0; i < N; ++i) Image.Data.Line[0].Cell[i] = TCharInfo{Attr, static_cast<Byte>(S[i])};
+  Image.X1 = static_cast<Byte>(X);
+  Image.X2 = static_cast<Byte>(X + N - 1);
+  Image.Y1 = static_cast<Byte>(Y);
+  Image.Y2 = static_cast<Byte>(Y);
+  Image.CursorX = WhereX();
+  Image.CursorY = WhereY();
+  Image.CursorA = GetTextAttr();
+  ConsoleOut->PutScreenImage(Image);
+}
+
 // WriteXY kept inside the 80x25 screen: nothing of S reaches past column 80
-// (where the terminal would wrap and, on the last row, scroll) or off the rows.
+// (where the terminal would wrap and, on the last row, scroll) or off the
+// rows. Every byte of S lands in its own cell: text holding bytes that the
+// string writer would act on goes through the cell path instead.
 void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
   if (Y < 1 || Y > ScreenRows || X > ScreenCols || S.empty()) return;
   if (X < 1) {
@@ -43,7 +66,10 @@ void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
   }
   const std::size_t Room = static_cast<std::size_t>(ScreenCols - X + 1);
   if (S.size() > Room) S = S.substr(0, Room);
-  WriteXY(X, Y, Attr, S);
+  if (std::any_of(S.begin(), S.end(), IsMovingByte))
+    PutCellsXY(X, Y, Attr, S);
+  else
+    WriteXY(X, Y, Attr, S);
 }
 
 // S blank-padded or cut to exactly N characters.
@@ -220,6 +246,31 @@ bool MaskMatches(const std::string& Mask, const std::string& Name) {
   return fnmatch(Mask.c_str(), Name.c_str(), 0) == 0;
 }
 
+// The text of a field as it ended: a field holds at most 80 characters, so
+// a longer text left as it was is taken whole rather than cut.
+std::string Edited(const std::string& Text, const std::string& Before) {
+  return InputChanged ? Text : Before;
+}
+
+// A name as a list line shows it: every byte stays in its own cell.
+std::string ShownName(std::string Name) {
+  std::replace_if(Name.begin(), Name.end(), IsMovingByte, ' ');
+  return Name;
+}
+
+void FillList(TMenuList& List, std::vector<std::string>& Names, const TQuickSort& Sorted) {
+  for (std::int32_t i = 1; i <= Sorted.Total; ++i) {
+    Names.push_back(Sorted.Data[i]->Name);
+    List.Add(ShownName(Sorted.Data[i]->Name), 0);
+  }
+}
+
+// The real name of the highlighted line, "" for none.
+std::string PickedName(const TMenuList& List, const std::vector<std::string>& Names) {
+  if (List.Picked < 1 || List.Picked > static_cast<std::int32_t>(Names.size())) return std::string();
+  return Names[static_cast<std::size_t>(List.Picked - 1)];
+}
+
 class TFileDialog {
  public:
   TFileDialog(bool IsSave, const std::string& Title, const std::string& Directory,
@@ -242,6 +293,10 @@ class TFileDialog {
   TMenuBox Box;
   TMenuList Files;
   TMenuList Dirs;
+  // The real names behind the list lines (a line shows bytes that would
+  // move the terminal's cursor as blanks).
+  std::vector<std::string> FileNames;
+  std::vector<std::string> DirNames;
 
   Byte FieldAttr() const { return IsSave ? 0x70 : 0x7F; }
   const std::string& BottomText() const { return IsSave ? FileName : Mask; }
@@ -289,6 +344,8 @@ void TFileDialog::SetDirFromCurrent() {
 void TFileDialog::FillLists() {
   Files.Clear();
   Dirs.Clear();
+  FileNames.clear();
+  DirNames.clear();
   std::string D = Dir;
   while (!D.empty() && D.back() == '/') D.pop_back();
   // The root directory is entered too, so that names chosen later are taken
@@ -324,8 +381,8 @@ void TFileDialog::FillLists() {
   }
   DirSort.Sort(1, DirSort.Total, qAscending);
   FileSort.Sort(1, FileSort.Total, qAscending);
-  for (std::int32_t i = 1; i <= DirSort.Total; ++i) Dirs.Add(DirSort.Data[i]->Name, 0);
-  for (std::int32_t i = 1; i <= FileSort.Total; ++i) Files.Add(FileSort.Data[i]->Name, 0);
+  FillList(Dirs, DirNames, DirSort);
+  FillList(Files, FileNames, FileSort);
   DrawCounts();
 }
 
@@ -343,7 +400,7 @@ bool TFileDialog::RunFiles() {
       case KeyEsc:
         return true;
       case KeyEnter:
-        if (Files.Count > 0 && Choose(Files.Items[Files.Picked]->Text)) return true;
+        if (Files.Count > 0 && Choose(PickedName(Files, FileNames))) return true;
         break;
       case KeyTab:
       case static_cast<char>(ScanRight):
@@ -367,7 +424,7 @@ bool TFileDialog::RunDirs() {
     Dirs.Open(40, 9, 72, 19);
     switch (Dirs.ExitCode) {
       case KeyEnter:
-        if (Dirs.Count > 0 && EnterDir(Dirs.Items[Dirs.Picked]->Text)) {
+        if (Dirs.Count > 0 && EnterDir(PickedName(Dirs, DirNames))) {
           SetDirFromCurrent();
           FillLists();
           Files.Update();
@@ -398,7 +455,7 @@ bool TFileDialog::RunDirs() {
 }
 
 TFileDialog::TNext TFileDialog::EditFileName() {
-  const std::string Text = InputStr(8, 21, FieldWidth, FieldMaxLen, 1, FileName);
+  const std::string Text = Edited(InputStr(8, 21, FieldWidth, FieldMaxLen, 1, FileName), FileName);
   switch (InputExitKey) {
     case KeyTab:
       return TNext::Fields;
@@ -415,7 +472,7 @@ TFileDialog::TNext TFileDialog::EditFileName() {
 
 TFileDialog::TNext TFileDialog::EditMask() {
   InputAttr = 0x70;
-  const std::string Text = InputStr(8, 21, FieldWidth, FieldMaxLen, 1, Mask);
+  const std::string Text = Edited(InputStr(8, 21, FieldWidth, FieldMaxLen, 1, Mask), Mask);
   switch (InputExitKey) {
     case KeyTab:
       return TNext::Fields;
@@ -435,7 +492,7 @@ TFileDialog::TNext TFileDialog::EditMask() {
 TFileDialog::TNext TFileDialog::EditDirField() {
   DrawFields();
   if (!IsSave) InputAttr = 0x70;
-  const std::string Text = InputStr(8, 7, FieldWidth, FieldMaxLen, 1, Dir);
+  const std::string Text = Edited(InputStr(8, 7, FieldWidth, FieldMaxLen, 1, Dir), Dir);
   switch (InputExitKey) {
     case KeyTab:
       DrawFields();
@@ -604,10 +661,9 @@ struct TGridKey {
   void (*Run)(TGridPos&);
 };
 
-// Colours: Left/Right the foreground (column), Up/Down the background (row).
-const TGridKey ColorKeys[] = {
-    {ScanUp, GridUp}, {ScanDown, GridDown}, {ScanLeft, GridLeft}, {ScanRight, GridRight}};
-const TGridKey CharKeys[] = {
+// The colour picker (Left/Right the foreground, Up/Down the background) and
+// the character picker step with the arrows.
+const TGridKey ArrowKeys[] = {
     {ScanUp, GridUp}, {ScanDown, GridDown}, {ScanLeft, GridLeft}, {ScanRight, GridRight}};
 const TGridKey TdfCharKeys[] = {
     {ScanHome, GridFirstCol}, {ScanEnd, GridLastCol},   {ScanUp, GridFirstRow},
@@ -712,7 +768,7 @@ Byte PickColor(Byte Attr) {
   for (;;) {
     const Byte A = static_cast<Byte>(High | (16 * P.R + P.C));
     DrawColorGrid(P.C, P.R, A);
-    const TGridAnswer Answer = ReadGridKey(ColorKeys, P, true);
+    const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, true);
     if (Answer == TGridAnswer::Enter) Result = A;
     if (Answer != TGridAnswer::None) break;
   }
@@ -734,15 +790,17 @@ Byte PickChar(Byte Ch) {
   P.MaxR = 15;
   Byte Result = 0;
   for (;;) {
-    // Every code goes through the ordinary cell output, which shows the
-    // codes a terminal would act on as blanks.
+    // Every code lands in its own cell; the output object sends the codes a
+    // terminal would act on as blanks.
+    // Each code is placed on its own, so a code that a terminal neither
+    // shows nor steps over cannot shift the cells after it.
     for (int r = 0; r < 16; ++r)
       for (int c = 0; c < 16; ++c)
         ClipWriteXY(32 + c, 6 + r, 7, std::string(1, static_cast<char>(16 * r + c)));
     const Byte Code = static_cast<Byte>(16 * P.R + P.C);
     ClipWriteXY(32 + P.C, 6 + P.R, 0x7F, std::string(1, static_cast<char>(Code)));
     ClipWriteXY(32, 5, 15, CodeLine(Code));
-    const TGridAnswer Answer = ReadGridKey(CharKeys, P, false);
+    const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, false);
     if (Answer == TGridAnswer::Enter) Result = Code;
     if (Answer != TGridAnswer::None) break;
   }

@@ -64,8 +64,8 @@ Byte PickFontType();       // 1 Outline, 2 Block, 3 Color
 // The ten character sets the character-set picker shows, ten CP437 codes each.
 extern const Byte PickCharsetSets[10][10];
 
-// A colour attribute: foreground + 16 x background (0..127) on Enter, Attr
-// unchanged on Esc.
+// A colour attribute: foreground + 16 x background on Enter, with the blink
+// (bright background) bit of Attr kept as it was; Attr unchanged on Esc.
 Byte PickColor(Byte Attr);
 // A character code 0..255 on Enter; 0 on Esc.
 Byte PickChar(Byte Ch);

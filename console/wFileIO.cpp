@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,13 +68,15 @@ std::int32_t ResultOf(int Err, std::int32_t Other) {
   }
 }
 
-// A missing file in a missing directory is "path not found".
-std::int32_t OpenFailure(const std::string& Name, int Err) {
+// The result code of a failed open. A missing file in a missing directory
+// is "path not found"; errors without a code of their own give Other, never
+// "access denied", which alone is worth waiting for.
+std::int32_t OpenFailure(const std::string& Name, int Err, std::int32_t Other) {
   if (Err == ENOENT) {
     std::string Dir = PathPart(Name);
     if (!Dir.empty() && !DirExists(Dir)) return kPathNotFound;
   }
-  return ResultOf(Err, kAccessDenied);
+  return ResultOf(Err, Other);
 }
 
 bool IsDirectory(const std::string& Name) {
@@ -98,7 +100,7 @@ std::int32_t OpenOnce(TFile& F, Byte Mode) {
     Err = errno;
     ReadOnly = true;
   }
-  if (Fd < 0) return OpenFailure(F.Name, Err);
+  if (Fd < 0) return OpenFailure(F.Name, Err, kReadError);
   F.Fd = Fd;
   F.ReadOnly = ReadOnly;
   return kOk;
@@ -108,7 +110,7 @@ std::int32_t CreateOnce(TFile& F) {
   CloseFile(F);
   if (IsDirectory(F.Name)) return kAccessDenied;
   int Fd = open(F.Name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (Fd < 0) return OpenFailure(F.Name, errno);
+  if (Fd < 0) return OpenFailure(F.Name, errno, kWriteError);
   F.Fd = Fd;
   F.ReadOnly = false;
   return kOk;
@@ -148,6 +150,30 @@ std::int32_t WriteBytes(TFile& F, const void* Buf, std::int64_t Bytes, std::int6
   return kOk;
 }
 
+// A directory mask: "*" stands for any run of characters, "?" for any one
+// character, every other character for itself (so a "[" in a name matches
+// only itself).
+bool MaskMatch(std::string_view Mask, std::string_view Name) {
+  std::size_t M = 0, N = 0;
+  std::size_t Star = std::string_view::npos, Mark = 0;
+  while (N < Name.size()) {
+    if (M < Mask.size() && (Mask[M] == '?' || Mask[M] == Name[N])) {
+      ++M;
+      ++N;
+    } else if (M < Mask.size() && Mask[M] == '*') {
+      Star = M++;
+      Mark = N;
+    } else if (Star != std::string_view::npos) {
+      M = Star + 1;
+      N = ++Mark;
+    } else {
+      return false;
+    }
+  }
+  while (M < Mask.size() && Mask[M] == '*') ++M;
+  return M == Mask.size();
+}
+
 struct TDirEntry {
   std::string Name;
   bool IsDir = false;
@@ -166,7 +192,7 @@ std::vector<TDirEntry> ListMatching(const std::string& Mask) {
   while (dirent* E = readdir(D)) {
     std::string Name = E->d_name;
     if (Name == "." || Name == "..") continue;
-    if (fnmatch(Pattern.c_str(), Name.c_str(), 0) != 0) continue;
+    if (!MaskMatch(Pattern, Name)) continue;
     TDirEntry Entry;
     Entry.Name = Name;
     struct stat St {};
@@ -396,6 +422,12 @@ bool CopyFile(const std::string& Source, const std::string& Dest) {
   AssignFile(In, Source);
   AssignFile(Out, Dest);
   if (OpenOnce(In, FileOpenMode) != kOk) return false;
+  // Creating Dest would empty it; when it is Source itself (the same name,
+  // a link to it), that would destroy the file instead of copying it.
+  struct stat From {}, To {};
+  if (fstat(In.Fd, &From) == 0 && stat(Dest.c_str(), &To) == 0 && From.st_dev == To.st_dev &&
+      From.st_ino == To.st_ino)
+    return false;
   if (CreateOnce(Out) != kOk) return false;
   std::vector<Byte> Buf(4096);
   std::int64_t Got = 0, Done = 0;

@@ -12,8 +12,11 @@
 #include "wTypes.h"
 
 // Result code of the last attempt made by a retrying primitive: 0 success,
-// 2 file not found, 3 path not found, 4 too many open files, 5 access
-// denied, 6 file not open, 100 read error, 101 write error.
+// 2 file not found (a directory counts as no file), 3 path not found, 4 too
+// many open files, 5 access denied, 6 bad handle, 100 read error, 101 write
+// error, 103 file not open, 105 file open for reading only. Failures without
+// a code of their own give 100 when opening or reading and 101 when creating
+// or writing; only 5 is ever retried.
 extern std::int32_t LastIOResult;
 
 // The program-wide mode byte files are opened in by ResetRetry: the two low

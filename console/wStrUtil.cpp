@@ -386,11 +386,12 @@ std::string TextBetween(std::string_view S, std::string_view A, std::string_view
   A = In(A);
   B = In(B);
   const std::size_t pa = S.find(A);
-  if (pa == std::string_view::npos) return "not found";
-  // B is looked for after A, so a B that comes first cannot give a negative span.
+  const std::size_t pb = S.find(B);
+  if (pa == std::string_view::npos || pb == std::string_view::npos) return "not found";
+  // Both are the first occurrences; a B that starts before A has ended
+  // leaves nothing between them.
   const std::size_t start = pa + A.size();
-  const std::size_t pb = S.find(B, start);
-  if (pb == std::string_view::npos) return "not found";
+  if (pb <= start) return "";
   return std::string(S.substr(start, pb - start));
 }
 
@@ -407,13 +408,12 @@ std::string StripPipeColors(std::string_view S) {
   std::size_t i = 0;
   while (i < S.size()) {
     if (S[i] == '|' && i + 2 < S.size()) {
-      const char a = S[i + 1], b = S[i + 2];
-      if (a >= '0' && a <= '9' && b >= '0' && b <= '9') {
-        const int n = (a - '0') * 10 + (b - '0');
-        if (n <= 23) {  // "00" and 1..23 are colours
-          i += 3;
-          continue;
-        }
+      // "00" and the pairs that read as a number 1..23 are colours.
+      const std::string_view Code = S.substr(i + 1, 2);
+      const std::int32_t n = StrToNum(Code);
+      if (Code == "00" || (n >= 1 && n <= 23)) {
+        i += 3;
+        continue;
       }
     }
     R += S[i++];

@@ -350,6 +350,12 @@ void StartUp() {
 void InitEditorState() {
   DrawMode = DrawNormal;
   CurMenu = 0;
+  MenuRepaint = true;
+  StatusBarOn = true;
+  RulerOn = false;
+  LastTab = 1;
+  LastDir = 0;
+  GrChar.FontIndex = 0;
   GrChar.AsciiPick = ' ';
   GrChar.CurAttr = 7;
   GrChar.Tabs = 2;
@@ -361,8 +367,6 @@ void InitEditorState() {
   GrChar.SaveToCursorOption = false;
   FontsPath = ReadFontsPath();
 
-  SetTextAttr(7);
-  ClearScreen();
   SetTextAttr(7);
   ClearScreen();
   SetUpMainMenu();
@@ -395,6 +399,9 @@ void ExitProgram() {
   Box->Close();
   Box.reset();
   if (!Yes) return;
+  // Cleared in grey on black: the terminal is handed back in its plain
+  // colours, whatever colour the last command left selected.
+  SetTextAttr(7);
   ClearScreen();
   ShutDown();
 }

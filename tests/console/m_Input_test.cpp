@@ -188,6 +188,8 @@ const DecodeCase UnknownSequences[] = {
     {"final after 15", Esc("[15Aq"), {'q'}},
     {"numbered key with extra digit", Esc("[211~q"), {'q'}},
     {"xterm End", Esc("[Fq"), {'q'}},
+    {"SS3 with a modifier", Esc("O2Pq"), {'q'}},
+    {"SS3 with parameters", Esc("O1;5Aq"), {'q'}},
 };
 
 void CheckCases(const DecodeCase* Begin, const DecodeCase* End) {

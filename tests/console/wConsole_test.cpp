@@ -16,86 +16,23 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleTestKit.h"
 #include "wDateTime.h"
 
 namespace {
 
-// Key bytes fed from a script, on a clock of its own.
-class FakeSource : public TInputSource {
- public:
-  std::string Bytes;
-  std::size_t Pos = 0;
-  int Clock = 0;
-  std::function<void()> OnRead;
-
-  int Read(Byte* Buf, int Max) override {
-    if (OnRead) OnRead();
-    const int N = std::min<int>(Max, static_cast<int>(Bytes.size() - Pos));
-    std::memcpy(Buf, Bytes.data() + Pos, static_cast<std::size_t>(N));
-    Pos += static_cast<std::size_t>(N);
-    return N;
-  }
-  bool Ready(int TimeOut) override {
-    if (Pos < Bytes.size()) return true;
-    if (TimeOut > 0) Clock += TimeOut;
-    return false;
-  }
-  void Sleep(int MS) override { Clock += MS; }
-};
-
-std::vector<int> Delays;
-void RecordDelay(std::uint16_t MS) { Delays.push_back(MS); }
-
 // 09:05 on the 3rd of March 2027.
 TClockReading FixedClock() { return TClockReading{2027, 3, 3, 9, 5, 0, 0}; }
 
-class Console : public ::testing::Test {
+class Console : public TConsoleFixture {
  protected:
-  std::string Sent;
-  std::vector<std::string> Writes;
-  FakeSource Keys;
-  std::unique_ptr<TOutput> Out;
-  std::unique_ptr<TInput> In;
-  bool InputEnded = false;
-
   void SetUp() override {
-    Out = std::make_unique<TOutput>(true, [this](std::string_view S) {
-      Sent += S;
-      Writes.emplace_back(S);
-    });
-    In = std::make_unique<TInput>(&Keys);
-    In->OnInputEnd = [this] { InputEnded = true; };
-    ConsoleOut = Out.get();
-    ConsoleIn = In.get();
-    ConsoleInit(80, 25);
-    Delays.clear();
-    SetDelayProc(RecordDelay);
+    TConsoleFixture::SetUp();
     SetDateTimeClock(FixedClock);
-    Clear();
   }
   void TearDown() override {
-    EXPECT_FALSE(InputEnded) << "a key was read that the script did not hold";
-    SetDelayProc(nullptr);
     SetDateTimeClock(nullptr);
-    ConsoleOut = nullptr;
-    ConsoleIn = nullptr;
-  }
-
-  void Clear() {
-    Sent.clear();
-    Writes.clear();
-  }
-  // Characters of shadow row Y from column X, N of them.
-  std::string Row(int Y, int X = 1, int N = 80) const {
-    std::string R;
-    for (int x = X; x < X + N && x <= 80; ++x) R += static_cast<char>(Out->Buffer.Line[Y - 1].Cell[x - 1].Ch);
-    return R;
-  }
-  Byte AttrAt(int X, int Y) const { return Out->Buffer.Line[Y - 1].Cell[X - 1].Attr; }
-  // Fills the whole shadow screen with one cell, so untouched cells show.
-  void FillShadow(Byte Attr, char Ch) {
-    for (auto& Line : Out->Buffer.Line)
-      for (auto& C : Line.Cell) C = TCharInfo{Attr, static_cast<Byte>(Ch)};
+    TConsoleFixture::TearDown();
   }
 };
 
@@ -127,10 +64,10 @@ TEST_F(Console, PipeColourCodesSetTheAttributeOfTheFollowingText) {
   };
   for (const ColourCase& C : Cases) {
     SCOPED_TRACE(C.Text);
-    FillShadow(0, '.');
+    Fill(0, '.');
     WriteXYPipe(1, 1, C.Start, std::string(C.Text) + "x");
     EXPECT_EQ(Row(1, 1, 2), "x.");
-    EXPECT_EQ(AttrAt(1, 1), C.Want);
+    EXPECT_EQ(At(1, 1), C.Want);
   }
 }
 
@@ -146,8 +83,8 @@ TEST_F(Console, ShortPipeCodeAtTheEndOfTheText) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
-    FillShadow(7, '.');
-    Clear();
+    Fill(7, '.');
+    ClearSent();
     WriteXYPipe(1, 1, 7, C.Text);
     EXPECT_EQ(Row(1, 1, static_cast<int>(std::strlen(C.Shown))), C.Shown);
     if (*C.Sgr) {
@@ -161,9 +98,9 @@ TEST_F(Console, PairThatIsNoColourAndNoCommandPrintsThePipeAndBothCharacters) {
   const char* Cases[] = {"|AB", "|1B", "|ab", "|cl", "|0x", "|ZZ", "|-0"};
   for (const char* Text : Cases) {
     SCOPED_TRACE(Text);
-    FillShadow(7, '.');
+    Fill(7, '.');
     WriteXYPipe(3, 2, 7, Text);
-    EXPECT_EQ(Row(2, 3, 4), std::string(Text) + ".");
+    EXPECT_EQ(Row(2, 3, 6), std::string(Text) + ".");
     EXPECT_EQ(Row(1, 1, 3), "...");  // no clear screen for "cl"
   }
 }
@@ -175,8 +112,8 @@ TEST_F(Console, WriteXYPipeRestoresTheCallersAttributeAndCursor) {
   EXPECT_EQ(GetTextAttr(), 0x2A);
   EXPECT_EQ(WhereX(), 10);
   EXPECT_EQ(WhereY(), 5);
-  EXPECT_EQ(Row(7, 3, 2), "Hi");
-  EXPECT_EQ(AttrAt(3, 7), 0x14);
+  EXPECT_EQ(Row(7, 3, 4), "Hi");
+  EXPECT_EQ(At(3, 7), 0x14);
   EXPECT_EQ(Row(9, 1, 1), "x");  // CR LF to row 8, then one row down
 }
 
@@ -191,9 +128,9 @@ TEST_F(Console, WriteXYPipeNeverWritesOutsideTheScreen) {
   const std::string Long = std::string(300, 'z') + "|[D|[R|[D|[D|[Rq";
   for (const PlaceCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << C.X << "," << C.Y);
-    FillShadow(7, '.');
+    Fill(7, '.');
     WriteXYPipe(C.X, C.Y, 0x1E, "A");
-    EXPECT_EQ(Row(C.WantY, C.WantX, 1), "A");
+    EXPECT_EQ(Row(C.WantY, C.WantX, C.WantX), "A");
     WriteXYPipe(C.X, C.Y, 0x1E, "A" + Long);
     for (int y = 1; y <= 50; ++y)
       if (y < C.WantY || y > 25) {
@@ -218,9 +155,9 @@ TEST_F(Console, PipeCommandAnswersByTheFirstCharacter) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Code);
-    FillShadow(7, '.');
+    Fill(7, '.');
     GotoXY(5, 6);
-    Clear();
+    ClearSent();
     EXPECT_EQ(PipeCommand(C.Code), C.Consumed);
     FlushScreen();
     EXPECT_EQ(Sent, "");  // unlisted pairs do nothing
@@ -232,7 +169,7 @@ TEST_F(Console, PipeCommandAnswersByTheFirstCharacter) {
 }
 
 TEST_F(Console, UnlistedCommandIsConsumedInsideText) {
-  FillShadow(7, '.');
+  Fill(7, '.');
   WriteXYPipe(1, 1, 7, "a|DXb|A1c");
   EXPECT_EQ(Row(1, 1, 7), "ab|A1c.");
 }
@@ -250,11 +187,18 @@ TEST_F(Console, TextCommandsWriteAtTheCursor) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Code);
-    FillShadow(7, '.');
+    Fill(7, '.');
     WriteXYPipe(2, 3, 7, std::string("<|") + C.Code + ">");
     const std::string Want = C.Shown;
-    EXPECT_EQ(Row(3, 2, static_cast<int>(Want.size()) + 1), Want + ".");
+    EXPECT_EQ(Row(3, 2, 2 + static_cast<int>(Want.size())), Want + ".");
   }
+}
+
+TEST_F(Console, PipeCommandPIWritesTheOutputObjectsPipeCharacter) {
+  Out->PipeChar = '@';
+  Fill(7, '.');
+  WriteXYPipe(2, 3, 7, "<@PI|04>");
+  EXPECT_EQ(Row(3, 2, 9), "<@|04>..");
 }
 
 TEST_F(Console, CursorCommandsMoveRelativeToTheCursorWithinTheScreen) {
@@ -288,37 +232,37 @@ TEST_F(Console, CentreCommandUsesTheTerminalWidth) {
 }
 
 TEST_F(Console, CursorCommandsTakeEffectInsideText) {
-  FillShadow(7, '.');
+  Fill(7, '.');
   WriteXYPipe(5, 5, 7, "A|[DB|[UC|[LD|[SE|[RF");
-  EXPECT_EQ(Row(5, 5, 1), "A");
-  EXPECT_EQ(Row(6, 6, 1), "B");  // one row down, column kept
-  EXPECT_EQ(Row(5, 7, 1), "D");  // C at 7, one left, D overwrites it
+  EXPECT_EQ(Row(5, 5, 5), "A");
+  EXPECT_EQ(Row(6, 6, 6), "B");  // one row down, column kept
+  EXPECT_EQ(Row(5, 7, 7), "D");  // C at 7, one left, D overwrites it
   EXPECT_EQ(Row(5, 1, 3), "E.F");
 }
 
 TEST_F(Console, ClearScreenCommandClearsInTheAttributeCurrentAtThatPoint) {
-  FillShadow(0x4F, '#');
+  Fill(0x4F, '#');
   WriteXYPipe(10, 10, 0x07, "ab|17|CLcd");
   EXPECT_EQ(Row(1, 1, 3), "cd ");
-  EXPECT_EQ(AttrAt(1, 1), 0x17);
-  EXPECT_EQ(Row(10, 10, 2), "  ");
-  EXPECT_EQ(AttrAt(40, 20), 0x17);
+  EXPECT_EQ(At(1, 1), 0x17);
+  EXPECT_EQ(Row(10, 10, 11), "  ");
+  EXPECT_EQ(At(40, 20), 0x17);
   EXPECT_EQ(Row(25), std::string(80, ' '));
 }
 
 TEST_F(Console, ClearLineAndNewLineCommands) {
-  FillShadow(7, '.');
-  Clear();
+  Fill(7, '.');
+  ClearSent();
   WriteXYPipe(5, 5, 7, "ab|CPcd|CRef");
-  EXPECT_EQ(Row(5, 5, 5), "abcd.");  // clear to end of line leaves the shadow screen
+  EXPECT_EQ(Row(5, 5, 9), "abcd.");  // clear to end of line leaves the shadow screen
   EXPECT_NE(Sent.find("ab\x1b[Kcd\r\n"), std::string::npos);
   EXPECT_EQ(Row(6, 1, 3), "ef.");
 }
 
 TEST_F(Console, BellGoesOutAloneOutsideTheBufferAndTheShadowScreen) {
-  FillShadow(7, '.');
+  Fill(7, '.');
   SetTextAttr(0x1F);  // queued, not yet sent
-  Clear();
+  ClearSent();
   PipeCommand("BE");
   ASSERT_EQ(Writes.size(), 1u);
   EXPECT_EQ(Writes[0], "\a");
@@ -334,10 +278,10 @@ TEST_F(Console, DelayCommandsSleepAndOutputNothing) {
   } Cases[] = {{"DE", 500}, {"DM", 70}, {"DS", 1000}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Code);
-    FillShadow(7, '.');
+    Fill(7, '.');
     GotoXY(4, 4);
     Delays.clear();
-    Clear();
+    ClearSent();
     EXPECT_TRUE(PipeCommand(C.Code));
     FlushScreen();
     EXPECT_EQ(Delays, std::vector<int>{C.MS});
@@ -368,7 +312,7 @@ const KeyCase WholeKeys[] = {
 TEST_F(Console, PauseCommandSwallowsOneWholeKey) {
   for (const KeyCase& K : WholeKeys) {
     SCOPED_TRACE(K.Name);
-    Keys.Bytes += K.Bytes + "z";
+    Keys.Add({K.Bytes, "z"});
     EXPECT_TRUE(PipeCommand("PA"));
     EXPECT_EQ(ReadKey(), 'z');
     EXPECT_FALSE(KeyPressed());
@@ -380,8 +324,8 @@ TEST_F(Console, PausePromptIsShownBeforeTheKeyIsAwaited) {
     SCOPED_TRACE(K.Name);
     ClearScreen();
     std::string ShownAtRead;
-    Keys.OnRead = [&] { ShownAtRead = Row(3, 2, 26); };
-    Keys.Bytes += K.Bytes + "z";
+    Keys.OnRead = [&] { ShownAtRead = Row(3, 2, 27); };
+    Keys.Add({K.Bytes, "z"});
     WriteXYPipe(2, 3, 7, "|PM");
     Keys.OnRead = nullptr;
     EXPECT_EQ(ShownAtRead, "Press a Key to continue...");
@@ -391,10 +335,10 @@ TEST_F(Console, PausePromptIsShownBeforeTheKeyIsAwaited) {
 
 TEST_F(Console, PausePromptCarriesItsOwnPipeColours) {
   PausePrompt = "|14Hit it";
-  Keys.Bytes = "k";
+  Keys.Add("k");
   WriteXYPipe(1, 2, 7, "|PM");
   EXPECT_EQ(Row(2, 1, 6), "Hit it");
-  EXPECT_EQ(AttrAt(1, 2), 14);
+  EXPECT_EQ(At(1, 2), 14);
 }
 
 TEST_F(Console, CheckCtrlCReportsCtrlCAndSwallowsOtherKeysWhole) {
@@ -413,7 +357,7 @@ TEST_F(Console, CheckCtrlCReportsCtrlCAndSwallowsOtherKeysWhole) {
     SCOPED_TRACE(C.Name);
     ClearScreen();
     GotoXY(1, 4);
-    if (!C.Bytes.empty()) Keys.Bytes += C.Bytes + "z";
+    if (!C.Bytes.empty()) Keys.Add({C.Bytes, "z"});
     EXPECT_EQ(CheckCtrlC(), C.Want);
     EXPECT_EQ(Row(4, 1, 14), C.Want ? "Ctrl-C pressed" : std::string(14, ' '));
     if (!C.Bytes.empty()) {
@@ -424,12 +368,12 @@ TEST_F(Console, CheckCtrlCReportsCtrlCAndSwallowsOtherKeysWhole) {
 }
 
 TEST_F(Console, RestoreBeforeAnySaveDoesNothing) {
-  FillShadow(0x1E, '.');
+  Fill(0x1E, '.');
   GotoXY(12, 13);
   SetTextAttr(0x2B);
   FlushScreen();
   TConsoleScreenRec Before = Out->Buffer;
-  Clear();
+  ClearSent();
   EXPECT_TRUE(PipeCommand("RS"));
   FlushScreen();
   EXPECT_EQ(Sent, "");
@@ -448,8 +392,8 @@ TEST_F(Console, SaveAndRestoreCommandsBringTheScreenBack) {
   SetTextAttr(0x07);
   PipeCommand("RS");
   EXPECT_EQ(Row(1, 1, 4), "kept");
-  EXPECT_EQ(AttrAt(1, 1), 0x1F);
-  EXPECT_EQ(Row(10, 30, 2), "a ");
+  EXPECT_EQ(At(1, 1), 0x1F);
+  EXPECT_EQ(Row(10, 30, 31), "a ");
   EXPECT_EQ(GetTextAttr(), 0x4E);
   EXPECT_EQ(WhereX(), 31);
   EXPECT_EQ(WhereY(), 10);
@@ -457,6 +401,32 @@ TEST_F(Console, SaveAndRestoreCommandsBringTheScreenBack) {
 
 // --- Forwarders and own operations -------------------------------------------
 
+TEST_F(Console, RestoreScreenOfAnImageWithNoCellOnScreenStillRestoresAttributeAndCursor) {
+  struct Case {
+    const char* Name;
+    Byte X1, X2, Y1, Y2;
+  } Cases[] = {
+      {"all-zero region", 0, 0, 0, 0},
+      {"right before left", 10, 9, 1, 25},
+      {"rows below the shadow screen", 1, 80, 51, 60},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FillPattern();
+    SetTextAttr(0x07);
+    GotoXY(1, 1);
+    TConsoleImageRec Image{};
+    std::memset(&Image.Data, 'z', sizeof Image.Data);
+    Image.X1 = C.X1, Image.X2 = C.X2, Image.Y1 = C.Y1, Image.Y2 = C.Y2;
+    Image.CursorX = 17, Image.CursorY = 9, Image.CursorA = 0x5E;
+    RestoreScreen(Image);
+    for (int y = 1; y <= 50; ++y)
+      for (int x = 1; x <= 80; ++x) ASSERT_TRUE(Untouched(x, y)) << x << "," << y;
+    EXPECT_EQ(GetTextAttr(), 0x5E);
+    EXPECT_EQ(WhereX(), 17);
+    EXPECT_EQ(WhereY(), 9);
+  }
+}
 TEST_F(Console, GotoXAndGotoYKeepTheOtherCoordinate) {
   GotoXY(7, 9);
   GotoY(10);
@@ -486,7 +456,7 @@ TEST_F(Console, SaveScreenThenRestoreScreenGivesBackScreenAttributeAndCursor) {
 TEST_F(Console, SetForeOnAttributeSendsTwoChanges) {
   SetTextAttr(0x17);
   FlushScreen();
-  Clear();
+  ClearSent();
   SetFore(14);
   FlushScreen();
   EXPECT_EQ(Sent, "\x1b[30m\x1b[0;1;33;44m");
@@ -539,7 +509,7 @@ TEST_F(Console, ClearImageLeavesRowsBelowTheScreen) {
 
 TEST_F(Console, CellAccessOutsideTheScreenIsDefinedAndHarmless) {
   const std::pair<int, int> Outside[] = {{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-5, 3}, {300, 300}, {80, 50}};
-  FillShadow(0x3C, 'Q');
+  Fill(0x3C, 'Q');
   const TConsoleScreenRec Before = Out->Buffer;
   for (auto [X, Y] : Outside) {
     SCOPED_TRACE(testing::Message() << X << "," << Y);
@@ -553,7 +523,7 @@ TEST_F(Console, CellAccessOutsideTheScreenIsDefinedAndHarmless) {
 
 TEST_F(Console, CellAccessOnTheScreen) {
   const std::pair<int, int> Corners[] = {{1, 1}, {80, 1}, {1, 25}, {80, 25}};
-  FillShadow(0x3C, 'Q');
+  Fill(0x3C, 'Q');
   for (auto [X, Y] : Corners) {
     SCOPED_TRACE(testing::Message() << X << "," << Y);
     EXPECT_EQ(GetCharAt(X, Y), 'Q');
@@ -569,23 +539,23 @@ TEST_F(Console, CellAccessOnTheScreen) {
 
 TEST_F(Console, SetCellFlushesPendingOutputButSendsNothingForTheCell) {
   SetTextAttr(0x1F);
-  Clear();
+  ClearSent();
   SetCharAt('W', 2, 2);
   EXPECT_EQ(Sent, "\x1b[1;44m");
-  Clear();
+  ClearSent();
   SetAttrAt(0x4E, 2, 2);
   EXPECT_EQ(Sent, "");
 }
 
 TEST_F(Console, FillAreaFillsUpToButNotIncludingTheRightColumn) {
-  FillShadow(7, '.');
+  Fill(7, '.');
   SetTextAttr(0x2E);
   FillArea(3, 2, 6, 3, '#');
   EXPECT_EQ(Row(1, 1, 7), ".......");
   EXPECT_EQ(Row(2, 1, 7), "..###..");
   EXPECT_EQ(Row(3, 1, 7), "..###..");
   EXPECT_EQ(Row(4, 1, 7), ".......");
-  EXPECT_EQ(AttrAt(3, 2), 0x2E);
+  EXPECT_EQ(At(3, 2), 0x2E);
   EXPECT_EQ(GetTextAttr(), 0x2E);
 }
 
@@ -605,7 +575,7 @@ TEST_F(Console, FillAreaStaysInsideTheScreen) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    FillShadow(7, '.');
+    Fill(7, '.');
     FillArea(C.X1, C.Y1, C.X2, C.Y2, '#');
     for (int y = 1; y <= 50; ++y)
       for (int x = 1; x <= 80; ++x) {
@@ -641,21 +611,21 @@ TEST_F(Console, WriteXYPipeWidthPadsToTheVisibleWidth) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
-    FillShadow(7, '.');
+    Fill(7, '.');
     WriteXYPipeWidth(4, 6, 7, C.Width, C.Text);
-    EXPECT_EQ(Row(6, 4, static_cast<int>(std::strlen(C.Shown))), C.Shown);
+    EXPECT_EQ(Row(6, 4, 3 + static_cast<int>(std::strlen(C.Shown))), C.Shown);
   }
-  EXPECT_EQ(AttrAt(4, 6), 0x14);
+  EXPECT_EQ(At(4, 6), 0x14);
 }
 
 TEST_F(Console, WritePipeWritesAtTheCursorFromAttributeSeven) {
-  FillShadow(0, '.');
+  Fill(0, '.');
   GotoXY(5, 5);
   SetTextAttr(0x1F);
   WritePipe("a|04b");
-  EXPECT_EQ(Row(5, 5, 3), "ab.");
-  EXPECT_EQ(AttrAt(5, 5), 7);
-  EXPECT_EQ(AttrAt(6, 5), 4);
+  EXPECT_EQ(Row(5, 5, 7), "ab.");
+  EXPECT_EQ(At(5, 5), 7);
+  EXPECT_EQ(At(6, 5), 4);
   EXPECT_EQ(GetTextAttr(), 0x1F);
   EXPECT_EQ(WhereX(), 5);
   EXPECT_EQ(WhereY(), 5);
@@ -673,7 +643,7 @@ TEST_F(Console, WriteCenterPipeCentresTheVisibleText) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);
-    Clear();
+    ClearSent();
     WriteCenterPipe(C.Text, 10);
     const std::size_t At = Sent.find(C.Move);
     ASSERT_NE(At, std::string::npos);
@@ -699,7 +669,7 @@ TEST_F(Console, TerminalSequencesGoThroughTheTextPath) {
     ClearScreen();
     GotoXY(1, 3);
     C.Op();
-    EXPECT_EQ(Row(3, 1, static_cast<int>(C.Bytes.size()) + 1), C.Bytes + " ");
+    EXPECT_EQ(Row(3, 1, 1 + static_cast<int>(C.Bytes.size())), C.Bytes + " ");
     EXPECT_EQ(WhereX(), C.WantX);
     EXPECT_EQ(WhereY(), C.WantY);
   }
@@ -716,6 +686,39 @@ TEST_F(Console, ConsoleInitSetsTheDefaults) {
   EXPECT_EQ(PausePrompt, "Press a Key to continue...");
   const TConsoleImageRec Zero{};
   EXPECT_EQ(std::memcmp(&SavedScreen, &Zero, sizeof Zero), 0);
+}
+
+// --- Keys through the front-end ---------------------------------------------
+
+TEST_F(Console, ReadKeyDeliversScriptedKeysAsTheDecoderSeesThem) {
+  Keys.Add({kEsc, "a", kUp, Ext(kScanCtrlLeft), kEsc, kEsc, Alt('x'), kBackspace, Queued(27)});
+  const int Want[] = {27, 'a', 0, kScanUp, 0, kScanCtrlLeft, 27, 27, 0, 45, 8, 27};
+  for (int W : Want) EXPECT_EQ(static_cast<Byte>(ReadKey()), W);
+  EXPECT_TRUE(Keys.Done());
+  EXPECT_FALSE(KeyPressed());
+}
+
+TEST_F(Console, AKeyAwaitedBeyondTheScriptFailsInsteadOfHanging) {
+  Keys.Add("k");
+  EXPECT_EQ(ReadKey(), 'k');
+  EXPECT_THROW(ReadKey(), TScriptEnded);
+  EXPECT_THROW(
+      {
+        for (;;) KeyPressed();
+      },
+      TScriptEnded);
+}
+
+TEST_F(Console, TimedWaitsRunOnTheScriptClock) {
+  Keys.Add({"a", Pause(300), "b"});
+  EXPECT_EQ(ReadKey(), 'a');
+  const auto Start = Keys.Now;
+  EXPECT_FALSE(KeyWait(200));
+  EXPECT_TRUE(KeyWait(200));
+  EXPECT_EQ(Keys.Now - Start, 300);
+  EXPECT_EQ(ReadKey(), 'b');
+  Delay(50);
+  EXPECT_EQ(Keys.Now - Start, 350);
 }
 
 // --- Files and arguments -----------------------------------------------------

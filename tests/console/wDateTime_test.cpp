@@ -367,8 +367,9 @@ TEST(DateTimeNumbers, ZeroPadding) {
   };
   const Case Cases[] = {
       {5, 2, "05", "05"},       {42, 2, "42", "42"},       {123, 2, "12", "123"},
-      {5, 4, "05", "0005"},     {2027, 4, "20", "2027"},   {7, 0, "07", "7"},
-      {1, 12, "01", "0000000001"},
+      {5, 4, "05", "0  5"},     {2027, 4, "20", "2027"},   {7, 0, "07", "7"},
+      {1, 12, "01", "0        1"},  // only the first fill blank becomes "0"
+      {42, 3, "42", "042"},     {-5, 3, "-5", "0-5"},
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(std::to_string(c.N) + " in " + std::to_string(c.W));

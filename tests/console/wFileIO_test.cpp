@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <climits>
@@ -196,6 +198,39 @@ TEST_F(FileIOTest, ResetRetryReportsResultCodes) {
   EXPECT_EQ(FileOpenMode, 66);
 }
 
+// A UNIX socket bound at Name: a directory entry that no open succeeds on.
+int BindSocket(const std::string& Name) {
+  const int Fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un Addr{};
+  Addr.sun_family = AF_UNIX;
+  std::strncpy(Addr.sun_path, Name.c_str(), sizeof Addr.sun_path - 1);
+  if (Fd >= 0 && bind(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr) != 0) {
+    close(Fd);
+    return -1;
+  }
+  return Fd;
+}
+
+TEST_F(FileIOTest, OpenFailuresOtherThanAccessDeniedAreNotRetried) {
+  const int Sock = BindSocket(Path("sock"));
+  ASSERT_GE(Sock, 0);
+  const struct {
+    const char* What;
+    bool (*Open)(TFile&, std::uint16_t, Byte);
+  } Cases[] = {{"ResetRetry", ResetRetry}, {"RewriteRetry", RewriteRetry}};
+  for (const auto& C : Cases) {
+    Sleeps.clear();
+    TFile F;
+    AssignFile(F, Path("sock"));
+    EXPECT_FALSE(C.Open(F, 1, 66)) << C.What;
+    EXPECT_NE(LastIOResult, 0) << C.What;
+    EXPECT_NE(LastIOResult, 5) << C.What;
+    EXPECT_TRUE(Sleeps.empty()) << C.What;
+  }
+  EXPECT_FALSE(FileCanOpen(Path("sock")));
+  close(Sock);
+}
+
 TEST_F(FileIOTest, FileWithoutPermissionIsDeniedAfterTwentyAttempts) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not deny the superuser";
   WriteAll(Path("locked.ans"), "data");
@@ -359,6 +394,18 @@ TEST_F(FileIOTest, CopyFileCopiesEveryByte) {
   EXPECT_FALSE(CopyFile(Path("src.bin"), Path("nodir/dst.bin")));
 }
 
+TEST_F(FileIOTest, CopyFileOntoItselfKeepsTheFile) {
+  WriteAll(Path("art.ans"), "picture");
+  ASSERT_EQ(symlink(Path("art.ans").c_str(), Path("link.ans").c_str()), 0);
+  ASSERT_EQ(link(Path("art.ans").c_str(), Path("hard.ans").c_str()), 0);
+  for (const char* Dest : {"art.ans", "link.ans", "hard.ans"}) {
+    EXPECT_FALSE(CopyFile(Path("art.ans"), Path(Dest))) << Dest;
+    EXPECT_EQ(ReadAll(Path("art.ans")), "picture") << Dest;
+  }
+  EXPECT_FALSE(CopyFile(Path("link.ans"), Path("art.ans")));
+  EXPECT_EQ(ReadAll(Path("art.ans")), "picture");
+}
+
 TEST_F(FileIOTest, RenameFileReplacesTheTargetButNeverLosesIt) {
   WriteAll(Path("old.ans"), "old");
   WriteAll(Path("new.ans"), "new");
@@ -414,6 +461,20 @@ TEST_F(FileIOTest, DirectoryListings) {
   EXPECT_EQ(FileSizeOf(Path("missing")), 0);
   EXPECT_EQ(CountFiles(Dir), 2);
   EXPECT_EQ(CountFiles(Path("nodir/")), 0);
+}
+
+TEST_F(FileIOTest, ListingsTakeBracketsInNamesLiterally) {
+  WriteAll(Path("Art[1].ans"), "123");
+  WriteAll(Path("a1.ans"), "1234567");
+  const struct {
+    std::string Name;
+    std::int64_t Size;
+  } Cases[] = {
+      {"Art[1].ans", 3}, {"a1.ans", 7}, {"a[1].ans", 0}, {"xy.ans", 0}, {"A?t[1].*", 3},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(FileSizeOf(Path(C.Name)), C.Size) << C.Name;
+  EXPECT_EQ(MatchFileCase(Path("art[1].ANS")), Path("Art[1].ans"));
+  EXPECT_EQ(CountFiles(Dir), 2);
 }
 
 // ------------------------------------------------------------ TFileBuffer

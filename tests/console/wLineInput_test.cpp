@@ -1,108 +1,51 @@
-// Line input fields, the numeric field and the Yes/No bars, driven by
-// scripted keys and checked on the shadow screen.
+// Line input fields, the numeric field and the Yes/No bars, driven by keys
+// scripted as the terminal sends them and checked on the shadow screen.
 #include "wLineInput.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <functional>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ConsoleTestKit.h"
 #include "wConsole.h"
 
 namespace {
 
-// A key of a script: a character (0..255) or an extended key Ext(scan).
-using Key = int;
-constexpr Key Ext(int Scan) { return 0x100 + Scan; }
-constexpr Key kHome = Ext(71), kUp = Ext(72), kLeft = Ext(75), kRight = Ext(77), kEnd = Ext(79),
-              kDel = Ext(83), kCtrlLeft = Ext(115), kCtrlRight = Ext(116), kF1 = Ext(59);
-constexpr Key kEnter = 13, kEsc = 27, kTab = 9, kBS = 8, kCtrlY = 25;
+// Keys that no terminal byte sequence decodes to, and Ctrl-Y.
+const TKeyStep kCtrlLeft = Ext(kScanCtrlLeft), kCtrlRight = Ext(kScanCtrlRight);
+const std::string kCtrlY = Ctrl('y');
 
-struct ScriptEnded : std::runtime_error {
-  ScriptEnded() : std::runtime_error("the key script ran out") {}
-};
-
-// Delivers a script of keys. Plain characters arrive as their bytes; Esc and
-// extended keys are queued straight into the keyboard object while a 0 byte
-// (which decodes to nothing) is read, so every scan code can be scripted and
-// no escape timing is involved. When the script runs out a wait throws.
-class FakeKeys : public TInputSource {
- public:
-  TInput* In = nullptr;
-  std::vector<Key> Script;
-  std::size_t Next = 0;
-  std::int64_t Now = 0;
-
-  int Read(Byte* Buf, int) override {
-    if (Next == Script.size()) throw ScriptEnded();
-    const Key K = Script[Next++];
-    if (K >= 0x100) {
-      In->PushExt(static_cast<Byte>(K - 0x100));
-      Buf[0] = 0;
-    } else if (K == 27 || K == 0) {
-      In->PushKey(static_cast<char>(K));
-      Buf[0] = 0;
-    } else {
-      Buf[0] = static_cast<Byte>(K);
-    }
-    return 1;
-  }
-  bool Ready(int TimeOut) override {
-    if (Next < Script.size()) return true;
-    if (TimeOut < 0) throw ScriptEnded();
-    Now += TimeOut;
-    return false;
-  }
-  void Sleep(int MS) override { Now += MS; }
-};
-
-// Keys from text, then any further keys.
-std::vector<Key> K(const std::string& Text, std::vector<Key> More = {}) {
-  std::vector<Key> V;
-  for (char C : Text) V.push_back(static_cast<unsigned char>(C));
+// Keys from text, one per byte, then any further keys.
+std::vector<TKeyStep> K(const std::string& Text, const std::vector<TKeyStep>& More = {}) {
+  std::vector<TKeyStep> V;
+  for (char C : Text) V.emplace_back(C);
   V.insert(V.end(), More.begin(), More.end());
   return V;
 }
 
-class LineInput : public ::testing::Test {
+class LineInput : public TConsoleFixture {
  protected:
-  FakeKeys Keys;
-  std::unique_ptr<TOutput> Out;
-  std::unique_ptr<TInput> In;
-
   void SetUp() override {
-    Out = std::make_unique<TOutput>(true, [](std::string_view) {});
-    In = std::make_unique<TInput>(&Keys);
-    Keys.In = In.get();
-    ConsoleOut = Out.get();
-    ConsoleIn = In.get();
+    TConsoleFixture::SetUp();
     LineInputInit();
   }
   void TearDown() override {
     LineInputInit();
-    ConsoleOut = nullptr;
-    ConsoleIn = nullptr;
+    TConsoleFixture::TearDown();
   }
-  void Script(std::vector<Key> Ks) {
-    Keys.Script = std::move(Ks);
-    Keys.Next = 0;
+  void Script(const std::vector<TKeyStep>& Ks) {
+    Keys.Set({});
+    Keys.Add(Ks);
   }
-  void AllKeysUsed() { EXPECT_EQ(Keys.Next, Keys.Script.size()) << "keys left over"; }
-  Byte Ch(int X, int Y) const { return Out->Buffer.Line[Y - 1].Cell[X - 1].Ch; }
-  Byte At(int X, int Y) const { return Out->Buffer.Line[Y - 1].Cell[X - 1].Attr; }
-  std::string Row(int Y, int X1, int X2) const {
-    std::string S;
-    for (int X = X1; X <= X2; ++X) S += static_cast<char>(Ch(X, Y));
-    return S;
+  void AllKeysUsed() {
+    Keys.Pass(kEscPauseMS);  // what is left of the pause after a final Esc
+    EXPECT_TRUE(Keys.Done()) << "keys left over";
   }
   // Runs InputStr at (5, 3) and returns the result.
   std::string Edit(int Field, int MaxLen, int Mode, const std::string& Default,
-                   std::vector<Key> Ks) {
-    Script(std::move(Ks));
+                   const std::vector<TKeyStep>& Ks) {
+    Script(Ks);
     std::string R = InputStr(5, 3, Field, MaxLen, Mode, Default);
     AllKeysUsed();
     return R;
@@ -129,7 +72,7 @@ TEST_F(LineInput, StartValues) {
 struct EditCase {
   const char* Name;
   std::string Default;
-  std::vector<Key> Keys;  // Enter is added
+  std::vector<TKeyStep> Keys;  // Enter is added
   std::string Want;
   int Mode = 1;
   int Field = 20, MaxLen = 40;
@@ -138,9 +81,9 @@ struct EditCase {
 TEST_F(LineInput, EditingKeys) {
   const EditCase Cases[] = {
       {"typing appends", "", K("hello"), "hello"},
-      {"backspace", "abc", {kBS}, "ab"},
-      {"backspace at the start", "abc", {kHome, kBS}, "abc"},
-      {"backspace in the middle", "abc", {kLeft, kBS}, "ac"},
+      {"backspace", "abc", {kBackspace}, "ab"},
+      {"backspace at the start", "abc", {kHome, kBackspace}, "abc"},
+      {"backspace in the middle", "abc", {kLeft, kBackspace}, "ac"},
       {"del", "abc", {kHome, kDel}, "bc"},
       {"del at the end", "abc", {kDel}, "abc"},
       {"left then type inserts", "abc", {kLeft, kLeft, 'X'}, "aXbc"},
@@ -153,9 +96,9 @@ TEST_F(LineInput, EditingKeys) {
       {"max length", "", K("abcdef"), "abc", 1, 20, 3},
       {"max length in the middle", "abc", {kHome, 'X'}, "abc", 1, 20, 3},
       {"unknown extended keys are ignored", "ab", {kF1, kUp, 'c'}, "abc"},
-      {"control characters are ignored", "ab", {1, 2, kTab, kEsc, 'c'}, "abc"},
-      {"255 is no printable character", "ab", {255, 'c'}, "abc"},
-      {"254 is", "ab", {254}, "ab\xFE"},
+      {"control characters are ignored", "ab", {char(1), char(2), kTab, kEsc, 'c'}, "abc"},
+      {"255 is no printable character", "ab", {char(0xFF), 'c'}, "abc"},
+      {"254 is", "ab", {char(0xFE)}, "ab\xFE"},
       // word left: to the first character of the word left of the cursor
       {"word left from the end", "one two three", {kCtrlLeft, 'X'}, "one two Xthree"},
       {"word left twice", "one two three", {kCtrlLeft, kCtrlLeft, 'X'}, "one Xtwo three"},
@@ -186,14 +129,14 @@ TEST_F(LineInput, EditingKeys) {
       {"mode 3 date", "", K("1231"), "12/31/", 3},
       {"mode 3 full date", "", K("12311999"), "12/31/1999", 3},
       {"mode 3 digits only", "", K("1a2"), "12/", 3},
-      {"mode 3 backspace removes the slash", "", K("12", {kBS}), "12", 3},
-      {"mode 3 a digit after the removed slash", "", K("12", {kBS, '3'}), "12/3", 3},
+      {"mode 3 backspace removes the slash", "", K("12", {kBackspace}), "12", 3},
+      {"mode 3 a digit after the removed slash", "", K("12", {kBackspace, '3'}), "12/3", 3},
       {"mode 4 nothing", "x", K("abc12"), "x", 4},
       {"mode 9 nothing", "x", K("abc12"), "x", 9},
   };
   for (const EditCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::vector<Key> Ks = C.Keys;
+    std::vector<TKeyStep> Ks = C.Keys;
     Ks.push_back(kEnter);
     EXPECT_EQ(Edit(C.Field, C.MaxLen, C.Mode, C.Default, Ks), C.Want);
     EXPECT_EQ(InputExitKey, '\r');
@@ -231,7 +174,7 @@ TEST_F(LineInput, DefaultIsCutToEightyAndCompared) {
   EXPECT_EQ(Edit(20, 255, 1, Long, {kEnter}), std::string(80, 'd'));
   EXPECT_FALSE(InputChanged);
   // A MaxLen above 80 counts as 80.
-  std::vector<Key> Ks(90, 'x');
+  std::vector<TKeyStep> Ks(90, 'x');
   Ks.push_back(kEnter);
   EXPECT_EQ(Edit(20, 255, 1, "", Ks), std::string(80, 'x'));
 }
@@ -268,7 +211,7 @@ TEST_F(LineInput, DrawsTextFillAndCursor) {
 struct ScrollCase {
   const char* Name;
   std::string Default;
-  std::vector<Key> Keys;  // Enter is added
+  std::vector<TKeyStep> Keys;  // Enter is added
   int Field, MaxLen;
   std::string Shown;      // the field, fill as '#'
   int CursorCol;          // column inside the field, 1-based
@@ -290,10 +233,10 @@ TEST_F(LineInput, HorizontalScrolling) {
        {kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft},
        10, 20, "bcdefghijk", 1},
       {"backspace at the first column scrolls back", "abcdefghijkl",
-       {kHome, kEnd, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kBS},
+       {kHome, kEnd, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kBackspace},
        10, 20, "cdefghijkl", 1},
       {"backspace inside the field", "abcdefghijkl",
-       {kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kBS},
+       {kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kBackspace},
        10, 20, "defghijkl#", 1},
       {"field equal to max length never scrolls", "", K("abcdefghijkl"), 10, 10, "abcdefghij",
        11},
@@ -307,7 +250,7 @@ TEST_F(LineInput, HorizontalScrolling) {
   };
   for (const ScrollCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::vector<Key> Ks = C.Keys;
+    std::vector<TKeyStep> Ks = C.Keys;
     Ks.push_back(kEnter);
     Edit(C.Field, C.MaxLen, 1, C.Default, Ks);
     EXPECT_EQ(Shown(C.Field), C.Shown);
@@ -328,14 +271,14 @@ TEST_F(LineInput, AFieldAtTheRightEdgeDoesNotWrap) {
 struct NumberCase {
   const char* Name;
   std::int32_t Min, Max, Default;
-  std::vector<Key> Keys;  // Enter is added
+  std::vector<TKeyStep> Keys;  // Enter is added
   std::int32_t Want;
 };
 
 TEST_F(LineInput, InputNumberClamps) {
   const NumberCase Cases[] = {
       {"default kept", 1, 30, 5, {}, 5},
-      {"typed value", 1, 30, 5, {kBS, '1', '7'}, 17},
+      {"typed value", 1, 30, 5, {kBackspace, '1', '7'}, 17},
       {"above max", 1, 30, 5, {kCtrlY, '4', '5'}, 30},
       {"below min", 10, 30, 15, {kCtrlY, '3'}, 10},
       {"empty gives min above zero", 1, 30, 5, {kCtrlY}, 1},
@@ -349,7 +292,7 @@ TEST_F(LineInput, InputNumberClamps) {
   };
   for (const NumberCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    std::vector<Key> Ks = C.Keys;
+    std::vector<TKeyStep> Ks = C.Keys;
     Ks.push_back(kEnter);
     Script(Ks);
     EXPECT_EQ(InputNumber(5, 3, 6, 6, C.Min, C.Max, C.Default), C.Want);
@@ -367,7 +310,7 @@ TEST_F(LineInput, InputNumberClamps) {
 struct YesNoCase {
   const char* Name;
   bool Default;
-  std::vector<Key> Keys;  // Enter is added
+  std::vector<TKeyStep> Keys;  // Enter is added
   bool Want;
 };
 
@@ -386,7 +329,7 @@ TEST_F(LineInput, YesNoBarKeys) {
     SCOPED_TRACE(C.Name);
     InputExitKey = 'q';
     InputChanged = true;
-    std::vector<Key> Ks = C.Keys;
+    std::vector<TKeyStep> Ks = C.Keys;
     Ks.push_back(kEnter);
     Script(Ks);
     EXPECT_EQ(YesNoBar(30, 10, 0x1F, 0x4F, 0x07, C.Default), C.Want);
@@ -399,27 +342,15 @@ TEST_F(LineInput, YesNoBarKeys) {
 TEST_F(LineInput, YesNoBarHighlightsTheChoice) {
   std::vector<std::string> Seen;
   Script({' ', kEnter});
-  // Watch the screen each time a key is read: the keyboard asks the source.
-  struct Spy : FakeKeys {
-    std::function<void()> Before;
-    int Read(Byte* Buf, int Max) override {
-      Before();
-      return FakeKeys::Read(Buf, Max);
-    }
-  } S;
-  S.Script = Keys.Script;
-  S.Before = [&] {
+  // Watch the screen each time a key is read.
+  Keys.OnRead = [&] {
     std::string V = Row(10, 30, 38);
     for (int X = 30; X <= 38; ++X) V += At(X, 10) == 0x07 ? '.' : (At(X, 10) == 0x1F ? 'Y' : 'N');
     Seen.push_back(V);
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 25);
   };
-  TInput SpyIn(&S);
-  S.In = &SpyIn;
-  ConsoleIn = &SpyIn;
   EXPECT_TRUE(YesNoBar(30, 10, 0x1F, 0x4F, 0x07, false));
-  ConsoleIn = In.get();
   ASSERT_EQ(Seen.size(), 2u);
   EXPECT_EQ(Seen[0], " Yes  No .....NNNN");
   EXPECT_EQ(Seen[1], " Yes  No YYYYY....");
@@ -428,7 +359,7 @@ TEST_F(LineInput, YesNoBarHighlightsTheChoice) {
 TEST_F(LineInput, YesNoCancelBar) {
   struct Case {
     Byte Default;
-    std::vector<Key> Keys;
+    std::vector<TKeyStep> Keys;
     Byte Want;
   };
   const Case Cases[] = {
@@ -437,7 +368,7 @@ TEST_F(LineInput, YesNoCancelBar) {
       {2, {' ', ' '}, 1},  {0, {}, 1},          {1, {'x', kEsc}, 1},
   };
   for (const Case& C : Cases) {
-    std::vector<Key> Ks = C.Keys;
+    std::vector<TKeyStep> Ks = C.Keys;
     Ks.push_back(kEnter);
     Script(Ks);
     EXPECT_EQ(YesNoCancelBar(20, 10, 0x1F, 0, 0x07, C.Default), C.Want);
@@ -481,7 +412,7 @@ TEST_F(LineInput, GetCharField) {
   EXPECT_EQ(GetCharField(10, 4, 'a'), 'a');
   EXPECT_EQ(InputExitKey, 27);
   InputHiChars = std::string(1, char(72));
-  Script({'q', 3, kLeft, kUp});
+  Script({'q', char(3), kLeft, kUp});
   EXPECT_EQ(GetCharField(10, 4, 'a'), 'q');
   EXPECT_EQ(InputExitKey, 72);
 }
@@ -507,7 +438,7 @@ TEST_F(LineInput, WaitEnterField) {
 TEST_F(LineInput, InputFiltered) {
   GotoXY(10, 6);
   ConsoleOut->SetTextAttr(0x05);
-  Script(K("a1b2c3", {kBS, kEnter}));
+  Script(K("a1b2c3", {kBackspace, kEnter}));
   EXPECT_EQ(InputFiltered("dflt", "abc123", 0, 4, 10, 0x1E), "a1b2c");
   EXPECT_EQ(Row(6, 10, 14), "1b2c ");  // the last 4 characters, blanks after
   EXPECT_EQ(At(10, 6), 0x1E);

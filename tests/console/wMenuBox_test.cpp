@@ -1,105 +1,31 @@
 // Framed boxes and pick lists, checked cell by cell on the shadow screen of a
-// captured output object, with keys scripted on a fake keyboard source.
+// captured output object, with keys scripted as the terminal sends them.
 #include "wMenuBox.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ConsoleTestKit.h"
 #include "wConsole.h"
 
 namespace {
 
-// A key of a script: a character (0..255) or an extended key Ext(scan).
-using Key = int;
-constexpr Key Ext(int Scan) { return 0x100 + Scan; }
-constexpr Key kHome = Ext(71), kUp = Ext(72), kPgUp = Ext(73), kLeft = Ext(75),
-              kRight = Ext(77), kEnd = Ext(79), kDown = Ext(80), kPgDn = Ext(81), kF1 = Ext(59);
-constexpr Key kEnter = 13, kEsc = 27, kTab = 9, kBS = 8, kCtrlA = 1, kCtrlY = 25;
+// The keys of the lists' search that the kit has no name for.
+const std::string kCtrlA = Ctrl('a'), kCtrlY = Ctrl('y');
 
-struct ScriptEnded : std::runtime_error {
-  ScriptEnded() : std::runtime_error("the key script ran out") {}
-};
-
-// Delivers a script of keys. Plain characters arrive as their bytes; Esc and
-// extended keys are queued straight into the keyboard object while a 0 byte
-// (which decodes to nothing) is read, so no escape timing is involved. When
-// the script runs out a wait for a key throws.
-class FakeKeys : public TInputSource {
- public:
-  TInput* In = nullptr;
-  std::vector<Key> Script;
-  std::size_t Next = 0;
-  std::int64_t Now = 0;
-
-  int Read(Byte* Buf, int) override {
-    if (Next == Script.size()) throw ScriptEnded();
-    const Key K = Script[Next++];
-    if (K >= 0x100) {
-      In->PushExt(static_cast<Byte>(K - 0x100));
-      Buf[0] = 0;
-    } else if (K == 27 || K == 0) {
-      In->PushKey(static_cast<char>(K));
-      Buf[0] = 0;
-    } else {
-      Buf[0] = static_cast<Byte>(K);
-    }
-    return 1;
-  }
-  bool Ready(int TimeOut) override {
-    if (Next < Script.size()) return true;
-    if (TimeOut < 0) throw ScriptEnded();
-    Now += TimeOut;
-    return false;
-  }
-  void Sleep(int MS) override { Now += MS; }
-};
-
-class Screen : public ::testing::Test {
+class Screen : public TConsoleFixture {
  protected:
-  std::string Sent;
-  FakeKeys Keys;
-  std::unique_ptr<TOutput> Out;
-  std::unique_ptr<TInput> In;
-
-  void SetUp() override {
-    Out = std::make_unique<TOutput>(true, [this](std::string_view S) { Sent += S; });
-    In = std::make_unique<TInput>(&Keys);
-    Keys.In = In.get();
-    ConsoleOut = Out.get();
-    ConsoleIn = In.get();
+  // Replaces the key script.
+  void Script(const std::vector<TKeyStep>& K) {
+    Keys.Set({});
+    Keys.Add(K);
   }
-  void TearDown() override {
-    ConsoleOut = nullptr;
-    ConsoleIn = nullptr;
-  }
-
-  void Script(std::vector<Key> K) {
-    Keys.Script = std::move(K);
-    Keys.Next = 0;
-  }
-  void Type(const std::string& S) {
-    for (char C : S) Keys.Script.push_back(static_cast<unsigned char>(C));
-  }
-  Byte Ch(int X, int Y) const { return Out->Buffer.Line[Y - 1].Cell[X - 1].Ch; }
-  Byte At(int X, int Y) const { return Out->Buffer.Line[Y - 1].Cell[X - 1].Attr; }
-  // The characters of row Y from column X1 to X2.
-  std::string Row(int Y, int X1, int X2) const {
-    std::string S;
-    for (int X = X1; X <= X2; ++X) S += static_cast<char>(Ch(X, Y));
-    return S;
-  }
-  // Fills the screen with a pattern that differs in every cell.
-  void Pattern() {
-    for (int Y = 1; Y <= 25; ++Y)
-      for (int X = 1; X <= 80; ++X)
-        Out->Buffer.Line[Y - 1].Cell[X - 1] =
-            TCharInfo{static_cast<Byte>((X + Y) % 7 + 1), static_cast<Byte>('A' + (X * 3 + Y) % 26)};
-  }
+  // A cell's character as its CP437 code.
+  Byte Ch(int X, int Y) const { return static_cast<Byte>(TConsoleFixture::Ch(X, Y)); }
   bool SameScreen(const TConsoleScreenRec& A) const {
     return std::memcmp(&A, &Out->Buffer, sizeof A) == 0;
   }
@@ -133,7 +59,7 @@ TEST_F(MenuBox, EveryFrameTypeDrawsItsEightCharacters) {
   };
   for (const FrameCase& C : Cases) {
     SCOPED_TRACE(int(C.Type));
-    Pattern();
+    FillPattern();
     TMenuBox Box;
     Box.FrameType = C.Type;
     Box.Shadow = false;
@@ -142,9 +68,9 @@ TEST_F(MenuBox, EveryFrameTypeDrawsItsEightCharacters) {
     EXPECT_EQ(Row(5, 10, 20), F[0] + std::string(9, F[1]) + F[2]);
     for (int Y = 6; Y <= 8; ++Y) EXPECT_EQ(Row(Y, 10, 20), F[3] + std::string(9, ' ') + F[4]);
     EXPECT_EQ(Row(9, 10, 20), F[5] + std::string(9, F[6]) + F[7]);
-    EXPECT_EQ(Ch(9, 5), 'A' + (9 * 3 + 5) % 26);   // left of the box untouched
-    EXPECT_EQ(Ch(21, 7), 'A' + (21 * 3 + 7) % 26);  // right of it too
-    EXPECT_EQ(Ch(15, 10), 'A' + (15 * 3 + 10) % 26);
+    EXPECT_TRUE(Untouched(9, 5));   // left of the box untouched
+    EXPECT_TRUE(Untouched(21, 7));  // right of it too
+    EXPECT_TRUE(Untouched(15, 10));
   }
 }
 
@@ -274,7 +200,7 @@ TEST_F(MenuBox, HeaderPlacements) {
 }
 
 TEST_F(MenuBox, ShadowRewritesTheCellsRightOfAndBelowTheBox) {
-  Pattern();
+  FillPattern();
   TConsoleScreenRec Before = Out->Buffer;
   TMenuBox Box;
   Box.ShadowAttr = 0x08;
@@ -293,7 +219,7 @@ TEST_F(MenuBox, ShadowRewritesTheCellsRightOfAndBelowTheBox) {
 }
 
 TEST_F(MenuBox, CloseRestoresScreenAttributeAndCursor) {
-  Pattern();
+  FillPattern();
   ConsoleOut->SetTextAttr(0x4E);
   GotoXY(33, 7);
   const TConsoleScreenRec Before = Out->Buffer;
@@ -317,7 +243,7 @@ TEST_F(MenuBox, CloseRestoresScreenAttributeAndCursor) {
 }
 
 TEST_F(MenuBox, FreeingWithoutClosingLeavesTheFrame) {
-  Pattern();
+  FillPattern();
   {
     TMenuBox Box;
     Box.FrameType = 2;
@@ -329,7 +255,7 @@ TEST_F(MenuBox, FreeingWithoutClosingLeavesTheFrame) {
 }
 
 TEST_F(MenuBox, OpeningTwiceThenClosingRestoresTheFirstScreen) {
-  Pattern();
+  FillPattern();
   const TConsoleScreenRec Before = Out->Buffer;
   TMenuBox Box;
   Box.Open(10, 5, 20, 9);
@@ -341,7 +267,7 @@ TEST_F(MenuBox, OpeningTwiceThenClosingRestoresTheFirstScreen) {
 }
 
 TEST_F(MenuBox, CloseOfANeverOpenedBoxChangesNothing) {
-  Pattern();
+  FillPattern();
   ConsoleOut->SetTextAttr(0x2A);
   GotoXY(5, 6);
   const TConsoleScreenRec Before = Out->Buffer;
@@ -356,7 +282,7 @@ TEST_F(MenuBox, CloseOfANeverOpenedBoxChangesNothing) {
 }
 
 TEST_F(MenuBox, HideAndShowBringTheBoxBack) {
-  Pattern();
+  FillPattern();
   const TConsoleScreenRec Before = Out->Buffer;
   TMenuBox Box;
   Box.Open(10, 5, 20, 9);
@@ -384,7 +310,7 @@ TEST_F(MenuBox, NothingIsDrawnOutsideTheScreen) {
   };
   for (const ClipCase& C : Cases) {
     SCOPED_TRACE(::testing::Message() << C.X1 << "," << C.Y1 << "-" << C.X2 << "," << C.Y2);
-    Pattern();
+    FillPattern();
     const TConsoleScreenRec Before = Out->Buffer;
     TMenuBox Box;
     Box.HeaderType = C.HeaderType;
@@ -432,14 +358,16 @@ class MenuList : public Screen {
   // The list box of most tests: (10,5)-(30,12), 19 columns by 6 lines.
   static constexpr int X1 = 10, Y1 = 5, X2 = 30, Y2 = 12;
 
-  void Fill(TMenuList& L, int N) {
+  void AddItems(TMenuList& L, int N) {
     for (int i = 1; i <= N; ++i) L.Add("Item" + std::to_string(i), 0);
   }
   // Runs the list over the keys; every script ends with the list's exit.
-  void Run(TMenuList& L, std::vector<Key> K, int A = X1, int B = Y1, int C = X2, int D = Y2) {
-    Script(std::move(K));
+  void Run(TMenuList& L, const std::vector<TKeyStep>& K, int A = X1, int B = Y1, int C = X2,
+           int D = Y2) {
+    Script(K);
     L.Open(A, B, C, D);
-    EXPECT_EQ(Keys.Next, Keys.Script.size()) << "keys left over";
+    Keys.Pass(kEscPauseMS);  // what is left of the pause after a final Esc
+    EXPECT_TRUE(Keys.Done()) << "keys left over";
   }
   std::string Line(int Row) const { return Row ? this->Row(Row, X1 + 1, X2 - 1) : ""; }
 };
@@ -469,7 +397,7 @@ TEST_F(MenuList, DefaultsOfANewList) {
 
 TEST_F(MenuList, DrawsFrameLinesHighlightAndScrollBar) {
   TMenuList L;
-  Fill(L, 3);
+  AddItems(L, 3);
   Run(L, {kEnter});
   EXPECT_EQ(L.Width, 19);
   EXPECT_EQ(L.WinSize, 6);
@@ -495,7 +423,7 @@ struct NavCase {
   const char* Name;
   int Count;
   int Picked;  // preselected
-  std::vector<Key> Keys;
+  std::vector<TKeyStep> Keys;
   int WantPicked, WantTop;
 };
 
@@ -527,9 +455,9 @@ TEST_F(MenuList, NavigationKeys) {
   for (const NavCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     TMenuList L;
-    Fill(L, C.Count);
+    AddItems(L, C.Count);
     L.Picked = C.Picked;
-    std::vector<Key> K = C.Keys;
+    std::vector<TKeyStep> K = C.Keys;
     K.push_back(kEnter);
     Run(L, K);
     EXPECT_EQ(L.Picked, C.WantPicked);
@@ -548,7 +476,7 @@ TEST_F(MenuList, NavigationKeys) {
 
 TEST_F(MenuList, PreselectionOnALaterPageEndsOnTheLastLine) {
   TMenuList L;
-  Fill(L, 40);
+  AddItems(L, 40);
   L.Picked = 25;
   Run(L, {kEnter}, 10, 5, 30, 16);  // 10 visible lines
   EXPECT_EQ(L.TopPage, 16);
@@ -574,21 +502,21 @@ TEST_F(MenuList, EmptyList) {
 TEST_F(MenuList, ExitCharactersAndScanCodes) {
   {
     TMenuList L;
-    Fill(L, 20);
+    AddItems(L, 20);
     Run(L, {kDown, kEsc});
     EXPECT_EQ(L.ExitCode, 27);
     EXPECT_EQ(L.Picked, 2);
   }
   {
     TMenuList L;
-    Fill(L, 20);
+    AddItems(L, 20);
     L.LoChars = "\t";
     Run(L, {kEnter, kEsc, kTab});  // Enter and Esc no longer end it
     EXPECT_EQ(L.ExitCode, '\t');
   }
   {
     TMenuList L;
-    Fill(L, 20);
+    AddItems(L, 20);
     L.HiChars = std::string(1, char(77)) + char(59);
     Run(L, {kDown, kRight});  // Right ends instead of paging
     EXPECT_EQ(L.ExitCode, 77);
@@ -601,7 +529,7 @@ TEST_F(MenuList, ExitCharactersAndScanCodes) {
 
 TEST_F(MenuList, BarStepsRedrawTwoLinesAndTheThumb) {
   TMenuList L;
-  Fill(L, 20);
+  AddItems(L, 20);
   Run(L, {kDown, kDown, kEnter});
   EXPECT_EQ(At(X1 + 1, 6), 0x71);
   EXPECT_EQ(At(X1 + 1, 7), 0x71);
@@ -619,7 +547,7 @@ TEST_F(MenuList, BarStepsRedrawTwoLinesAndTheThumb) {
 
 TEST_F(MenuList, ReopeningDrawsTheThumbAgain) {
   TMenuList L;
-  Fill(L, 20);
+  AddItems(L, 20);
   Run(L, {kEnter});
   WriteXY(X2, 6, 7, "x");  // something covered the thumb
   Run(L, {kEnter});
@@ -628,7 +556,7 @@ TEST_F(MenuList, ReopeningDrawsTheThumbAgain) {
 
 TEST_F(MenuList, NoScrollBarLeavesTheFrameColumn) {
   TMenuList L;
-  Fill(L, 20);
+  AddItems(L, 20);
   L.ScrollBar = false;
   Run(L, {kEnd, kEnter});
   for (int Row = 6; Row <= 11; ++Row) EXPECT_EQ(Ch(X2, Row), 0xDB);
@@ -636,7 +564,7 @@ TEST_F(MenuList, NoScrollBarLeavesTheFrameColumn) {
 
 TEST_F(MenuList, NoInputOnlyLaysTheListOut) {
   TMenuList L;
-  Fill(L, 20);
+  AddItems(L, 20);
   L.NoInput = true;
   L.Picked = 9;
   Run(L, {});
@@ -649,22 +577,22 @@ TEST_F(MenuList, NoInputOnlyLaysTheListOut) {
 }
 
 TEST_F(MenuList, NoWindowDrawsNoBoxAndCloseLeavesTheScreen) {
-  Pattern();
+  FillPattern();
   TMenuList L;
-  Fill(L, 3);
+  AddItems(L, 3);
   L.NoWindow = true;
   Run(L, {kEnter});
-  EXPECT_EQ(Ch(X1, Y1), 'A' + (X1 * 3 + Y1) % 26);
+  EXPECT_TRUE(Untouched(X1, Y1));
   const TConsoleScreenRec After = Out->Buffer;
   L.Close();
   EXPECT_TRUE(SameScreen(After));
 }
 
 TEST_F(MenuList, CloseRestoresTheScreenUnderTheList) {
-  Pattern();
+  FillPattern();
   const TConsoleScreenRec Before = Out->Buffer;
   TMenuList L;
-  Fill(L, 3);
+  AddItems(L, 3);
   Run(L, {kDown, kEnter});
   L.Close();
   EXPECT_TRUE(SameScreen(Before));
@@ -698,7 +626,7 @@ TEST_F(MenuList, LineAlignmentAndCutting) {
 
 TEST_F(MenuList, StatusProcSeesEveryKey) {
   TMenuList L;
-  Fill(L, 5);
+  AddItems(L, 5);
   std::vector<std::pair<int, std::string>> Calls;
   L.SetStatusProc([&](std::int32_t N, const std::string& T) { Calls.emplace_back(N, T); });
   Run(L, {kDown, kDown, kEnter});
@@ -731,8 +659,7 @@ TEST_F(MenuListSearch, TypingMovesToTheNextMatchAfterTheBar) {
   L.Add("Bob", 0);
   Watch(L);
   Script({'a'});
-  Keys.Script.push_back('b');
-  Keys.Script.push_back(kEnter);
+  Keys.Add({'b', kEnter});
   L.Open(X1, Y1, X2, Y2);
   EXPECT_EQ(L.Picked, 1);  // a -> Abe, ab -> wraps past Bob back to Cab
   ASSERT_EQ(Shown.size(), 3u);
@@ -750,7 +677,7 @@ struct SearchCase {
   const char* Name;
   std::vector<std::string> Items;
   int Picked;
-  std::vector<Key> Keys;
+  std::vector<TKeyStep> Keys;
   int WantPicked, WantTop;
 };
 
@@ -772,11 +699,11 @@ TEST_F(MenuListSearch, SearchKeys) {
       {"ctrl-a finds the next match", Abc, 1, {'a', 'p', kCtrlA}, 1, 1},
       {"ctrl-a again", Abc, 1, {'a', 'p', kCtrlA, kCtrlA}, 4, 1},
       {"ctrl-a without text", Abc, 1, {kCtrlA}, 1, 1},
-      {"backspace drops a letter", Abc, 1, {'b', 'l', kBS}, 2, 1},
-      {"backspace without text", Abc, 2, {kBS}, 2, 1},
+      {"backspace drops a letter", Abc, 1, {'b', 'l', kBackspace}, 2, 1},
+      {"backspace without text", Abc, 2, {kBackspace}, 2, 1},
       {"a navigation key ends the search", Abc, 1, {'b', kDown, 'y'}, 5, 1},
       {"ctrl-y ends the search", Abc, 1, {'a', 'p', kCtrlY, 'c'}, 3, 1},
-      {"other control characters do nothing", Abc, 1, {'b', 2, 'l'}, 5, 1},
+      {"other control characters do nothing", Abc, 1, {'b', char(2), 'l'}, 5, 1},
       {"match below the window ends on the last line", Low, 1, {'t', 'a'}, 15, 10},
       {"match above the window ends on the first line", High, 20, {'t', 'a'}, 12, 12},
   };
@@ -785,7 +712,7 @@ TEST_F(MenuListSearch, SearchKeys) {
     TMenuList L;
     for (const std::string& S : C.Items) L.Add(S, 0);
     L.Picked = C.Picked;
-    std::vector<Key> K = C.Keys;
+    std::vector<TKeyStep> K = C.Keys;
     K.push_back(kEnter);
     Run(L, K);
     EXPECT_EQ(L.Picked, C.WantPicked);
@@ -798,7 +725,7 @@ TEST_F(MenuListSearch, DisplayShowsTheLastFifteenCharactersInLowerCase) {
   TMenuList L;
   L.Add("x", 0);
   Watch(L);
-  std::vector<Key> K;
+  std::vector<TKeyStep> K;
   for (char C : std::string("ABCDEFGHIJKLMNOPQR")) K.push_back(C);
   K.push_back(kEnter);
   Run(L, K);
@@ -806,7 +733,7 @@ TEST_F(MenuListSearch, DisplayShowsTheLastFifteenCharactersInLowerCase) {
 }
 
 TEST_F(MenuListSearch, DisplayNearTheRightEdgeStopsAtColumnEighty) {
-  Pattern();
+  FillPattern();
   TMenuList L;
   L.Add("abcdefghijklmnop", 0);
   L.Add("zz", 0);
@@ -814,7 +741,7 @@ TEST_F(MenuListSearch, DisplayNearTheRightEdgeStopsAtColumnEighty) {
   L.SetStatusProc([&](std::int32_t, const std::string&) { Seen = Row(12, 68, 80); });
   Run(L, {'z', 'z', kEnter}, 66, 5, 80, 12);
   EXPECT_EQ(Seen, "[zz]" + Frame(9));
-  EXPECT_EQ(Ch(1, 13), 'A' + (1 * 3 + 13) % 26);  // nothing wrapped onto the next row
+  EXPECT_TRUE(Untouched(1, 13));  // nothing wrapped onto the next row
   EXPECT_EQ(L.Picked, 2);
 }
 
@@ -869,7 +796,7 @@ TEST_F(MenuList, MarkKeyOnAnEmptyListDoesNothing) {
 
 TEST_F(MenuList, WithoutAllowMarkTheMarkKeyCanExit) {
   TMenuList L;
-  Fill(L, 3);
+  AddItems(L, 3);
   L.LoChars = "\t";
   Run(L, {kTab});
   EXPECT_EQ(L.ExitCode, '\t');
@@ -915,7 +842,7 @@ TEST_F(MenuList, AddCutsDeleteGetAndClear) {
 TEST_F(MenuList, DestroyLeavesTheBoxOnScreen) {
   {
     TMenuList L;
-    Fill(L, 3);
+    AddItems(L, 3);
     Run(L, {kEnter});
   }
   EXPECT_EQ(Ch(X1, Y1), 0xDB);
@@ -942,10 +869,10 @@ TEST_F(MenuList, MoreThanTenThousandItems) {
 }
 
 TEST_F(MenuList, AListPastTheScreenEdgeIsClipped) {
-  Pattern();
+  FillPattern();
   const TConsoleScreenRec Before = Out->Buffer;
   TMenuList L;
-  Fill(L, 30);
+  AddItems(L, 30);
   Run(L, {kEnd, 'i', kEnter}, 70, 18, 90, 30);
   for (int Y = 26; Y <= 50; ++Y)
     EXPECT_EQ(std::memcmp(&Before.Line[Y - 1], &Out->Buffer.Line[Y - 1], 160), 0) << Y;

@@ -5,95 +5,42 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "ConsoleTestKit.h"
 #include "wConsole.h"
 #include "wLineInput.h"
 
 namespace {
 
-const std::string kUp = "\x1b[A";
-const std::string kDown = "\x1b[B";
-const std::string kRight = "\x1b[C";
-const std::string kLeft = "\x1b[D";
-const std::string kF1 = "\x1bOP";  // scan 59
-const std::string kF2 = "\x1bOQ";  // scan 60
-const std::string kEnter = "\r";
-const std::string kCtrlY = "\x19";
-const std::string kEsc = "ESC";  // a lone Esc: the script pauses after it
+const std::string kCtrlY = Ctrl('y');
 
-// Key bytes handed over one at a time; a pause after a lone Esc tells it
-// from the start of a sequence.
-class ScriptSource : public TInputSource {
- public:
-  std::string Bytes;
-  std::set<std::size_t> Gaps;
-  std::size_t Pos = 0;
-  std::function<void()> OnRead;
-
-  void Set(const std::vector<std::string>& Keys) {
-    Bytes.clear();
-    Gaps.clear();
-    Pos = 0;
-    for (const std::string& K : Keys) {
-      if (K == kEsc) {
-        Bytes += '\x1b';
-        Gaps.insert(Bytes.size());
-      } else {
-        Bytes += K;
-      }
-    }
-  }
-  int Read(Byte* Buf, int Max) override {
-    if (Max <= 0 || Pos >= Bytes.size()) return 0;
-    if (OnRead) OnRead();
-    Buf[0] = static_cast<Byte>(Bytes[Pos++]);
-    return 1;
-  }
-  bool Ready(int TimeOut) override {
-    if (Pos >= Bytes.size()) return false;
-    if (Gaps.count(Pos) != 0) {
-      if (TimeOut >= 0) return false;
-      Gaps.erase(Pos);
-    }
-    return true;
-  }
-  void Sleep(int) override {}
-};
-
-class MenuForm : public ::testing::Test {
+// The kit's console fixture, with the line-input settings put back around
+// each test and a copy of the shadow screen taken as each key is read.
+class MenuForm : public TConsoleFixture {
  protected:
-  ScriptSource Keys;
-  std::unique_ptr<TOutput> Out;
-  std::unique_ptr<TInput> In;
-  bool InputEnded = false;
-  // The shadow screen each time a key byte is taken.
   std::vector<TConsoleScreenRec> Shots;
 
   void SetUp() override {
-    Out = std::make_unique<TOutput>(true, [](std::string_view) {});
-    ConsoleOut = Out.get();
-    ConsoleInit(80, 25);
+    TConsoleFixture::SetUp();
     LineInputInit();
     Keys.OnRead = [this] { Shots.push_back(Out->Buffer); };
-    Script({});
   }
   void TearDown() override {
-    EXPECT_FALSE(InputEnded) << "the form read more keys than the script held";
-    ConsoleOut = nullptr;
-    ConsoleIn = nullptr;
     LineInputInit();
+    TConsoleFixture::TearDown();
   }
-  void Script(const std::vector<std::string>& K) {
-    Keys.Set(K);
+  void Script(const std::vector<TKeyStep>& K) {
+    Keys.Set({});
+    Keys.Add(K);
     Shots.clear();
-    InputEnded = false;
-    In = std::make_unique<TInput>(&Keys);
-    In->OnInputEnd = [this] { InputEnded = true; };
-    ConsoleIn = In.get();
+  }
+  // Every key of the script was read. The pause after a final Esc is only
+  // partly waited out by the decoder, so it is let run out first.
+  bool AllKeysRead() {
+    Keys.Pass(kEscPauseMS);
+    return Keys.Done();
   }
   static std::string Text(const TConsoleScreenRec& S, int X, int Y, int N) {
     std::string R;
@@ -101,10 +48,9 @@ class MenuForm : public ::testing::Test {
     return R;
   }
   static Byte Attr(const TConsoleScreenRec& S, int X, int Y) { return S.Line[Y - 1].Cell[X - 1].Attr; }
-  std::string Text(int X, int Y, int N) const { return Text(Out->Buffer, X, Y, N); }
-  Byte Attr(int X, int Y) const { return Attr(Out->Buffer, X, Y); }
+  std::string Text(int X, int Y, int N) const { return Row(Y, X, X + N - 1); }
   // True when columns X to X + N - 1 of row Y are all in attribute A.
-  bool AllAttr(const TConsoleScreenRec& S, int X, int Y, int N, Byte A) const {
+  static bool AllAttr(const TConsoleScreenRec& S, int X, int Y, int N, Byte A) {
     for (int I = 0; I < N; ++I)
       if (Attr(S, X + I, Y) != A) return false;
     return true;
@@ -153,7 +99,7 @@ TEST_F(MenuForm, DrawsLabelsHotkeysValuesAndTheHelpLine) {
   EXPECT_EQ(Text(S, 77, 25, 4), Text(Before, 77, 25, 4));
 
   // Ending leaves no highlight.
-  EXPECT_EQ(Attr(10, 5), 0x7F);
+  EXPECT_EQ(At(10, 5), 0x7F);
   EXPECT_TRUE(AllAttr(Out->Buffer, 11, 5, 11, 0x70));
   EXPECT_EQ(F.ItemPos, 1);
 }
@@ -164,9 +110,9 @@ TEST_F(MenuForm, HotkeyIsShownAtItsFirstOccurrence) {
   F.AddNone('T', "Start", 10, 9, 6, "");
   Script({kEsc});
   F.Execute();
-  EXPECT_EQ(Attr(10, 8), 0x7F);
+  EXPECT_EQ(At(10, 8), 0x7F);
   EXPECT_TRUE(AllAttr(Out->Buffer, 11, 8, 5, 0x70));
-  EXPECT_EQ(Attr(11, 9), 0x7F);  // the first T of "Start"
+  EXPECT_EQ(At(11, 9), 0x7F);  // the first T of "Start"
   EXPECT_TRUE(AllAttr(Out->Buffer, 12, 9, 4, 0x70));
 }
 
@@ -270,7 +216,7 @@ TEST_F(MenuForm, CursorKeysHotkeysAndExitKeys) {
   const struct {
     const char* What;
     int Start;
-    std::vector<std::string> Keys;
+    std::vector<TKeyStep> Keys;
     char Result;
     int EndPos;
     bool HiExit, FirstExit, LastExit;
@@ -312,16 +258,17 @@ TEST_F(MenuForm, CursorKeysHotkeysAndExitKeys) {
     F.LoExitChars = C.Lo;
     F.HiExitChars = C.Hi;
     Script(C.Keys);
-    EXPECT_EQ(F.Execute(), C.Result) << C.What;
+    char Result = 0;
+    EXPECT_NO_THROW(Result = F.Execute()) << C.What;
+    EXPECT_EQ(Result, C.Result) << C.What;
     EXPECT_EQ(F.ItemPos, C.EndPos) << C.What;
     EXPECT_EQ(F.WasHiExit, C.HiExit) << C.What;
     EXPECT_EQ(F.WasFirstExit, C.FirstExit) << C.What;
     EXPECT_EQ(F.WasLastExit, C.LastExit) << C.What;
-    EXPECT_FALSE(InputEnded) << C.What;
-    EXPECT_EQ(Keys.Pos, Keys.Bytes.size()) << C.What;
+    EXPECT_TRUE(AllKeysRead()) << C.What;
     // No highlight is left behind.
     for (int N = 1; N <= F.ItemCount; ++N)
-      EXPECT_NE(Attr(F.Items[N]->X, F.Items[N]->Y), 0x1B) << C.What;
+      EXPECT_NE(At(F.Items[N]->X, F.Items[N]->Y), 0x1B) << C.What;
   }
 }
 
@@ -343,8 +290,8 @@ TEST_F(MenuForm, MovingRedrawsTheHighlight) {
   F.AddNone('B', "Bravo", 10, 6, 8, "help two");
   Script({kDown, kEsc});
   F.Execute();
-  // Before the Esc: the second item is current and shows its help.
-  const TConsoleScreenRec& S = Shots.at(3);
+  // As the Esc is read: the second item is current and shows its help.
+  const TConsoleScreenRec& S = Shots.at(1);
   EXPECT_EQ(Attr(S, 10, 6), 0x1F);
   EXPECT_EQ(Attr(S, 11, 6), 0x1B);
   EXPECT_EQ(Attr(S, 10, 5), 0x7F);
@@ -399,7 +346,7 @@ TEST_F(MenuForm, EditsEveryKindOfValueInPlace) {
   const struct {
     const char* What;
     AddFn Add;
-    std::vector<std::string> Keys;
+    std::vector<TKeyStep> Keys;
     CheckFn Check;
     std::string Shown;
   } Cases[] = {
@@ -493,11 +440,13 @@ TEST_F(MenuForm, EditsEveryKindOfValueInPlace) {
     TMenuForm F;
     C.Add(F, V);
     Script(C.Keys);
-    EXPECT_EQ(F.Execute(), 27) << C.What;
+    char Result = 0;
+    EXPECT_NO_THROW(Result = F.Execute()) << C.What;
+    EXPECT_EQ(Result, 27) << C.What;
     C.Check(V, C.What);
     EXPECT_TRUE(F.Changed) << C.What;
     EXPECT_EQ(Text(30, 3, static_cast<int>(C.Shown.size())), C.Shown) << C.What;
-    EXPECT_EQ(Keys.Pos, Keys.Bytes.size()) << C.What;
+    EXPECT_TRUE(AllKeysRead()) << C.What;
   }
 }
 
@@ -535,7 +484,7 @@ TEST_F(MenuForm, FieldsAreEditedInTheFormFieldColours) {
   F.cField2 = 0x13;
   F.AddString('S', "Str", 1, 3, 30, 3, 4, 6, 20, S, "");
   F.AddPass('P', "Pass", 1, 4, 30, 4, 4, 6, 20, P, "");
-  Script({kEnter, "ab", kEnter, "p", "xy", kEnter, kEsc});
+  Script({kEnter, "a", "b", kEnter, "p", "x", "y", kEnter, kEsc});
   F.Execute();
   EXPECT_EQ(InputAttr, 0x2E);
   EXPECT_EQ(InputFillAttr, 0x13);
@@ -730,13 +679,13 @@ TEST_F(MenuForm, SelectColorDrawsThePaletteAndTheFrame) {
   EXPECT_EQ(Attr(S, 31, 8), 0x7F);
   // Closed again: the screen is back.
   EXPECT_EQ(Text(30, 10, 22), Text(Before, 30, 10, 22));
-  EXPECT_EQ(Attr(36, 11), Attr(Before, 36, 11));
+  EXPECT_EQ(At(36, 11), Attr(Before, 36, 11));
 }
 
 TEST_F(MenuForm, SelectColorMovesWithinThePalette) {
   const struct {
     Byte Start;
-    std::vector<std::string> Keys;
+    std::vector<TKeyStep> Keys;
     Byte Result;
   } Cases[] = {
       {0x07, {kRight, kRight, kDown, kEnter}, 0x19},
@@ -749,8 +698,10 @@ TEST_F(MenuForm, SelectColorMovesWithinThePalette) {
   for (const auto& C : Cases) {
     TMenuForm F;
     Script(C.Keys);
-    EXPECT_EQ(SelectColor(F, C.Start), C.Result) << int(C.Start);
-    EXPECT_EQ(Keys.Pos, Keys.Bytes.size()) << int(C.Start);
+    Byte Result = 0;
+    EXPECT_NO_THROW(Result = SelectColor(F, C.Start)) << int(C.Start);
+    EXPECT_EQ(Result, C.Result) << int(C.Start);
+    EXPECT_TRUE(AllKeysRead()) << int(C.Start);
   }
 }
 

@@ -193,6 +193,10 @@ TEST(StrUtilPipes, StripAndMakeColourCodes) {
       {"ab|1", "ab|1", "ab"},
       {"ab|", "ab|", "ab"},
       {"||07", "|", "7"},
+      {"|$Fa|&7b", "ab", "ab"},         // pairs that read as numbers 1..23 in any base
+      {"| 5a|+9b", "ab", "ab"},
+      {"|-1a|1 b", "|-1a|1 b", "ab"},   // a negative number and a trailing blank are no colours
+      {"|0xa", "|0xa", "a"},            // a prefix without digits is no number
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.S);
@@ -457,8 +461,11 @@ TEST(StrUtilText, TextBetweenMarkers) {
       {"no markers", "[", "]", "not found"},
       {"only [open", "[", "]", "not found"},
       {"only ]close", "[", "]", "not found"},
-      {"]b[a]", "[", "]", "a"},  // a B before A is passed over
-      {"[", "[", "[", "not found"},
+      {"]b[a]", "[", "]", ""},  // the first B comes before the first A
+      {"[", "[", "[", ""},
+      {"say \"hi\" now", "\"", "\"", ""},  // the same marker twice: both are its first occurrence
+      {"abc", "ab", "b", ""},                // B starts inside A
+      {"x[a]y]", "[", "]", "a"},             // the first B after A ends the text
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.S);

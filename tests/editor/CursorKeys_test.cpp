@@ -4,7 +4,7 @@
 
 namespace {
 
-using CursorTest = EditorTest;
+using EditorCursorKeys = EditorTest;
 
 const std::string Left = "\x1b[D";
 const std::string Right = "\x1b[C";
@@ -13,14 +13,14 @@ const std::string Down = "\x1b[B";
 const std::string Home = "\x1bOH";
 const std::string End = "\x1bOF";
 
-TEST(LinePieces, ByKeyAndPreviousDirection) {
+TEST(EditorLinePieces, ByKeyAndPreviousDirection) {
   // Key: 1 left, 2 right, 3 down, 4 up; previous 0..4.
   const Byte Want[5][5] = {{}, {0, 5, 5, 4, 2}, {0, 5, 5, 3, 1}, {0, 1, 2, 6, 6}, {0, 3, 4, 6, 6}};
   for (Byte Key = 1; Key <= 4; ++Key)
     for (Byte Prev = 0; Prev <= 4; ++Prev) EXPECT_EQ(LinePiece(Key, Prev), Want[Key][Prev]) << int(Key) << int(Prev);
 }
 
-TEST_F(CursorTest, ArrowsMoveOneStepAndStopAtTheEdges) {
+TEST_F(EditorCursorKeys, ArrowsMoveOneStepAndStopAtTheEdges) {
   struct Case {
     int X, Y;
     std::string Key;
@@ -42,7 +42,7 @@ TEST_F(CursorTest, ArrowsMoveOneStepAndStopAtTheEdges) {
   }
 }
 
-TEST_F(CursorTest, NormalModeMovesChangeNoCellAndNotTheModifiedFlag) {
+TEST_F(EditorCursorKeys, NormalModeMovesChangeNoCellAndNotTheModifiedFlag) {
   for (Byte Mode : {DrawNormal, DrawElite}) {
     DrawMode = Mode;
     GotoXY(10, 10);
@@ -52,7 +52,7 @@ TEST_F(CursorTest, NormalModeMovesChangeNoCellAndNotTheModifiedFlag) {
   }
 }
 
-TEST_F(CursorTest, PageKeysWithoutPGKeysGoToTheTopAndBottomRow) {
+TEST_F(EditorCursorKeys, PageKeysWithoutPGKeysGoToTheTopAndBottomRow) {
   Settings.PGKeys = false;
   GotoXY(7, 9);
   Type(Ext(73));
@@ -62,7 +62,7 @@ TEST_F(CursorTest, PageKeysWithoutPGKeysGoToTheTopAndBottomRow) {
   EXPECT_EQ(WhereY(), 25);
 }
 
-TEST_F(CursorTest, ColorModeRecoloursTheCellReachedWithTheLayersCharacter) {
+TEST_F(EditorCursorKeys, ColorModeRecoloursTheCellReachedWithTheLayersCharacter) {
   DrawMode = DrawColor;
   GrChar.CurAttr = 0x4F;
   LayerSetCell(6, 5, 7, 'k');
@@ -79,7 +79,7 @@ TEST_F(CursorTest, ColorModeRecoloursTheCellReachedWithTheLayersCharacter) {
   EXPECT_EQ(LayerAttr(1, 5), 0x4F);
 }
 
-TEST_F(CursorTest, ColorModeOnRowTwentyFiveTakesThePictureNotTheStatusBar) {
+TEST_F(EditorCursorKeys, ColorModeOnRowTwentyFiveTakesThePictureNotTheStatusBar) {
   DrawMode = DrawColor;
   GrChar.CurAttr = 0x0C;
   LayerWriteStr(1, 25, 7, "picture");
@@ -90,7 +90,7 @@ TEST_F(CursorTest, ColorModeOnRowTwentyFiveTakesThePictureNotTheStatusBar) {
   EXPECT_EQ(LayerAttr(3, 25), 0x0C);
 }
 
-TEST_F(CursorTest, ColorModeHomeAndEndRecolourFromAndToTheOldColumn) {
+TEST_F(EditorCursorKeys, ColorModeHomeAndEndRecolourFromAndToTheOldColumn) {
   DrawMode = DrawColor;
   GrChar.CurAttr = 0x30;
   GotoXY(10, 3);
@@ -102,7 +102,7 @@ TEST_F(CursorTest, ColorModeHomeAndEndRecolourFromAndToTheOldColumn) {
   EXPECT_EQ(WhereX(), 80);
 }
 
-TEST_F(CursorTest, LineModeFirstArrowDrawsNothingThenPiecesFollowTheTurns) {
+TEST_F(EditorCursorKeys, LineModeFirstArrowDrawsNothingThenPiecesFollowTheTurns) {
   DrawMode = DrawLine;
   GrChar.SelCharSet = 1;
   GotoXY(10, 10);
@@ -118,7 +118,7 @@ TEST_F(CursorTest, LineModeFirstArrowDrawsNothingThenPiecesFollowTheTurns) {
   EXPECT_EQ(LayerCh(13, 11), 192);
 }
 
-TEST_F(CursorTest, LineModeCrossingsJoinWithTheExistingLine) {
+TEST_F(EditorCursorKeys, LineModeCrossingsJoinWithTheExistingLine) {
   struct Case {
     Byte Existing;
     Byte Set;
@@ -138,7 +138,7 @@ TEST_F(CursorTest, LineModeCrossingsJoinWithTheExistingLine) {
   }
 }
 
-TEST_F(CursorTest, LineModeAtTheEdgeDrawsIntoTheCellUnderTheCursor) {
+TEST_F(EditorCursorKeys, LineModeAtTheEdgeDrawsIntoTheCellUnderTheCursor) {
   DrawMode = DrawLine;
   GrChar.SelCharSet = 1;
   GotoXY(79, 2);
@@ -147,7 +147,7 @@ TEST_F(CursorTest, LineModeAtTheEdgeDrawsIntoTheCellUnderTheCursor) {
   EXPECT_EQ(LayerCh(80, 2), 196);
 }
 
-TEST_F(CursorTest, LineModeUsesTheDirectionOfTheLastArrowOfAnyMode) {
+TEST_F(EditorCursorKeys, LineModeUsesTheDirectionOfTheLastArrowOfAnyMode) {
   GotoXY(5, 5);
   Type(Down);  // Normal mode
   DrawMode = DrawLine;
@@ -156,7 +156,7 @@ TEST_F(CursorTest, LineModeUsesTheDirectionOfTheLastArrowOfAnyMode) {
   EXPECT_EQ(LayerCh(5, 6), 192);
 }
 
-TEST_F(CursorTest, LineModeFKeyCharacterIsJoinedByTheMoveAfterIt) {
+TEST_F(EditorCursorKeys, LineModeFKeyCharacterIsJoinedByTheMoveAfterIt) {
   DrawMode = DrawLine;
   GrChar.SelCharSet = 1;
   GotoXY(30, 12);

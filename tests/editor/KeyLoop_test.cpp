@@ -6,9 +6,32 @@
 
 namespace {
 
-using KeyLoopTest = EditorTest;
+using EditorKeyLoop = EditorTest;
 
-TEST_F(KeyLoopTest, ColourKeysChangeTheCurrentAttribute) {
+TEST_F(EditorKeyLoop, StartUpValues) {
+  EXPECT_EQ(DrawMode, DrawNormal);
+  EXPECT_EQ(GrChar.CurAttr, 7);
+  EXPECT_EQ(GrChar.SelCharSet, 5);  // from the (missing) settings file
+  EXPECT_EQ(GrChar.Tabs, 2);
+  EXPECT_FALSE(GrChar.InsertMode);
+  EXPECT_TRUE(GrChar.FontFile.empty());
+  EXPECT_TRUE(StatusBarOn);
+  EXPECT_FALSE(RulerOn);
+  EXPECT_EQ(LastTab, 1);
+  EXPECT_EQ(CurMenu, 0);
+  EXPECT_EQ(MainMenu->HelpSize, 79);
+  EXPECT_EQ(MainMenu->HelpX, 1);
+  EXPECT_EQ(MainMenu->cHi, 112);
+  EXPECT_EQ(MainMenu->cHiKey, 240);
+  const std::string Here = std::filesystem::current_path().string();
+  EXPECT_EQ(Settings.WorkDir, Here);
+  EXPECT_EQ(FontsPath, Here);  // no settings file beside the program
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 1);
+  EXPECT_EQ(ScreenText(28, 25, 11), "Normal Mode");
+}
+
+TEST_F(EditorKeyLoop, ColourKeysChangeTheCurrentAttribute) {
   struct Case {
     char Key;
     Byte Before, After;
@@ -25,7 +48,7 @@ TEST_F(KeyLoopTest, ColourKeysChangeTheCurrentAttribute) {
   }
 }
 
-TEST_F(KeyLoopTest, AltUTakesTheColourOfThePictureUnderTheCursor) {
+TEST_F(EditorKeyLoop, AltUTakesTheColourOfThePictureUnderTheCursor) {
   LayerSetCell(3, 4, 0x2C, 'x');
   WriteXY(3, 4, 0x2C, "x");
   GotoXY(3, 4);
@@ -37,7 +60,7 @@ TEST_F(KeyLoopTest, AltUTakesTheColourOfThePictureUnderTheCursor) {
   EXPECT_EQ(GrChar.CurAttr, 0x51);
 }
 
-TEST_F(KeyLoopTest, AltPTakesTheTransparencyPairUnderTheCursor) {
+TEST_F(EditorKeyLoop, AltPTakesTheTransparencyPairUnderTheCursor) {
   LayerSetCell(8, 8, 0x3B, '#');
   GotoXY(8, 8);
   Type(Alt('p'));
@@ -45,7 +68,7 @@ TEST_F(KeyLoopTest, AltPTakesTheTransparencyPairUnderTheCursor) {
   EXPECT_EQ(Settings.TransAttr, 0x3B);
 }
 
-TEST_F(KeyLoopTest, TabGoesToTheNextStopOfTheRuler) {
+TEST_F(EditorKeyLoop, TabGoesToTheNextStopOfTheRuler) {
   struct Case {
     std::string Ruler;
     int From, LastTab, Want;
@@ -67,7 +90,7 @@ TEST_F(KeyLoopTest, TabGoesToTheNextStopOfTheRuler) {
   }
 }
 
-TEST_F(KeyLoopTest, TabWithARulerWithoutStopsDoesNothing) {
+TEST_F(EditorKeyLoop, TabWithARulerWithoutStopsDoesNothing) {
   for (const char* Ruler : {"", "----", "xxxx"}) {  // stops are upper-case X
     Settings.TabRuler = Ruler;
     LastTab = 1;
@@ -78,7 +101,7 @@ TEST_F(KeyLoopTest, TabWithARulerWithoutStopsDoesNothing) {
   }
 }
 
-TEST_F(KeyLoopTest, PageKeysWithPGKeysCycleTheLayersAndShowThem) {
+TEST_F(EditorKeyLoop, PageKeysWithPGKeysCycleTheLayersAndShowThem) {
   Settings.PGKeys = true;
   AddLayer("two");
   AddLayer("three");
@@ -100,13 +123,13 @@ TEST_F(KeyLoopTest, PageKeysWithPGKeysCycleTheLayersAndShowThem) {
   }
 }
 
-TEST_F(KeyLoopTest, PageKeysWithOneLayerShowLayerOneAgain) {
+TEST_F(EditorKeyLoop, PageKeysWithOneLayerShowLayerOneAgain) {
   Settings.PGKeys = true;
   Type(Ext(73) + Ext(81));
   EXPECT_EQ(CurLayer, 1);
 }
 
-TEST_F(KeyLoopTest, AltJSelectsOnlyAnExistingLayer) {
+TEST_F(EditorKeyLoop, AltJSelectsOnlyAnExistingLayer) {
   AddLayer("two");
   AddLayer("three");
   struct Case {
@@ -126,14 +149,14 @@ TEST_F(KeyLoopTest, AltJSelectsOnlyAnExistingLayer) {
   }
 }
 
-TEST_F(KeyLoopTest, AltJAsksOnRowTwentyFive) {
+TEST_F(EditorKeyLoop, AltJAsksOnRowTwentyFive) {
   const std::size_t Before = Out.size();
   Type(Alt('j') + "\r");
   EXPECT_NE(Out.find("\x1b[25;1H", Before), std::string::npos);
   EXPECT_NE(Out.find("Select Layer 1 to 30", Before), std::string::npos);
 }
 
-TEST_F(KeyLoopTest, AltEPicksFromTheLayerList) {
+TEST_F(EditorKeyLoop, AltEPicksFromTheLayerList) {
   AddLayer("two");
   Type(Alt('e') + Ext(80) + "\r");
   EXPECT_EQ(CurLayer, 2);
@@ -141,14 +164,36 @@ TEST_F(KeyLoopTest, AltEPicksFromTheLayerList) {
   EXPECT_EQ(CurLayer, 2);
 }
 
-TEST_F(KeyLoopTest, AltRFlipsTheRulerFlag) {
+TEST_F(EditorKeyLoop, PickerKeysStoreTheChoiceAndEscKeepsTheValue) {
+  Type(Alt('d') + Ext(80) + "\r");  // Normal -> Color
+  EXPECT_EQ(DrawMode, DrawColor);
+  Type(Alt('d') + Ext(80) + "\r");
+  EXPECT_EQ(DrawMode, DrawLine);
+  Type(Alt('d') + "\x1b");
+  EXPECT_EQ(DrawMode, DrawLine);
+
+  GrChar.SelCharSet = 5;
+  Type(Alt('c') + Ext(80) + "\r");
+  EXPECT_EQ(GrChar.SelCharSet, 6);
+  Type(Alt('c') + "\x1b");
+  EXPECT_EQ(GrChar.SelCharSet, 6);
+
+  GrChar.CurAttr = 0x17;
+  Type(Alt('a') + Ext(77) + Ext(80) + "\r");  // foreground + 1, background + 1
+  EXPECT_EQ(GrChar.CurAttr, 0x28);
+  Type(Alt('a') + Ext(77) + "\x1b");
+  EXPECT_EQ(GrChar.CurAttr, 0x28);
+  EXPECT_EQ(GetTextAttr(), 0x28);
+}
+
+TEST_F(EditorKeyLoop, AltRFlipsTheRulerFlag) {
   Type(Alt('r'));
   EXPECT_TRUE(RulerOn);
   Type(Alt('r'));
   EXPECT_FALSE(RulerOn);
 }
 
-TEST_F(KeyLoopTest, KeysWithoutACommandChangeNothing) {
+TEST_F(EditorKeyLoop, KeysWithoutACommandChangeNothing) {
   GotoXY(5, 5);
   std::string Bytes;
   for (int C : {1, 2, 7, 10, 12, 14, 26, 27, 28, 31, 128, 200, 255}) Bytes += static_cast<char>(C);
@@ -160,7 +205,7 @@ TEST_F(KeyLoopTest, KeysWithoutACommandChangeNothing) {
   for (int X = 1; X <= 80; ++X) EXPECT_EQ(LayerCh(X, 5), ' ');
 }
 
-TEST_F(KeyLoopTest, ExitAnsweredNoLeavesTheScreenAsItWas) {
+TEST_F(EditorKeyLoop, ExitAnsweredNoLeavesTheScreenAsItWas) {
   Type("abc");
   TConsoleImageRec Before;
   SaveScreen(Before);
@@ -177,7 +222,7 @@ TEST_F(KeyLoopTest, ExitAnsweredNoLeavesTheScreenAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(Dir / "tarvello.ini"));  // no settings written
 }
 
-TEST_F(KeyLoopTest, ExitQuestionIsAskedInABoxThatCloses) {
+TEST_F(EditorKeyLoop, ExitQuestionIsAskedInABoxThatCloses) {
   Queue("  \r");  // Space toggles twice: the answer is No
   ExitProgram();
   EXPECT_NE(Out.find("Are you sure?"), std::string::npos);
@@ -186,7 +231,7 @@ TEST_F(KeyLoopTest, ExitQuestionIsAskedInABoxThatCloses) {
   EXPECT_EQ(ScreenText(34, 11, 13), std::string(13, ' '));
 }
 
-TEST(PipeToAttr, LastForegroundAndBackgroundCodeWin) {
+TEST(EditorPipeToAttr, LastForegroundAndBackgroundCodeWin) {
   struct Case {
     const char* S;
     Byte Want;
@@ -196,7 +241,7 @@ TEST(PipeToAttr, LastForegroundAndBackgroundCodeWin) {
   for (const Case& C : Cases) EXPECT_EQ(PipeToAttr(C.S), C.Want) << C.S;
 }
 
-TEST_F(KeyLoopTest, ClearAreaBlanksScreenAndLayerInsideTheScreenOnly) {
+TEST_F(EditorKeyLoop, ClearAreaBlanksScreenAndLayerInsideTheScreenOnly) {
   LayerWriteStr(1, 2, 0x1F, std::string(80, 'x'));
   ShowImage(CurLayerImage());
   GrChar.CurAttr = 0x40;
@@ -212,7 +257,7 @@ TEST_F(KeyLoopTest, ClearAreaBlanksScreenAndLayerInsideTheScreenOnly) {
   EXPECT_EQ(CurLayerImage().At(1, 3).Ch, ' ');
 }
 
-TEST_F(KeyLoopTest, CursorPairsKeepAndGiveBackPositions) {
+TEST_F(EditorKeyLoop, CursorPairsKeepAndGiveBackPositions) {
   GotoXY(11, 12);
   SaveCursor();
   GotoXY(1, 1);
@@ -228,7 +273,45 @@ TEST_F(KeyLoopTest, CursorPairsKeepAndGiveBackPositions) {
   EXPECT_EQ(GrChar.LoopY, 21);
 }
 
-TEST_F(KeyLoopTest, LoopPositionIsTakenBeforeEachKey) {
+// No key waiting: a blocking wait delivers one, and polls are counted (a
+// loop spinning on polls gets its key after 1000 of them).
+class TWaitingKeys : public TInputSource {
+ public:
+  std::string Bytes;
+  std::size_t Pos = 0;
+  int Polls = 0;
+  int Waits = 0;
+  int Read(Byte* Buf, int Max) override {
+    int N = 0;
+    while (N < Max && Pos < Bytes.size()) Buf[N++] = static_cast<Byte>(Bytes[Pos++]);
+    return N;
+  }
+  bool Ready(int TimeOut) override {
+    if (Pos < Bytes.size()) return true;
+    if (TimeOut < 0) {
+      ++Waits;
+      Bytes += 'k';
+      return true;
+    }
+    if (++Polls >= 1000) Bytes += 'k';
+    return Pos < Bytes.size();
+  }
+  void Sleep(int) override {}
+};
+
+TEST_F(EditorKeyLoop, IdleLoopWaitsForTheKeyInsteadOfPolling) {
+  TWaitingKeys Waiting;
+  TInput* Saved = ConsoleIn;
+  ConsoleIn = new TInput(&Waiting);
+  KeyLoopPass();
+  delete ConsoleIn;
+  ConsoleIn = Saved;
+  EXPECT_EQ(Waiting.Waits, 1);
+  EXPECT_LE(Waiting.Polls, 2);
+  EXPECT_EQ(LayerCh(1, 1), 'k');
+}
+
+TEST_F(EditorKeyLoop, LoopPositionIsTakenBeforeEachKey) {
   GotoXY(9, 9);
   Type("ab");
   EXPECT_EQ(GrChar.LoopX, 10);

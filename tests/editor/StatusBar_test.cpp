@@ -4,7 +4,7 @@
 
 namespace {
 
-using StatusBarTest = EditorTest;
+using EditorStatusBar = EditorTest;
 
 std::string BarText(const std::vector<TCharInfo>& Cells) {
   std::string S;
@@ -18,7 +18,7 @@ std::string Attrs(const std::vector<TCharInfo>& Cells, std::size_t From, std::si
   return S;
 }
 
-TEST_F(StatusBarTest, StartUpBarCellByCell) {
+TEST_F(EditorStatusBar, StartUpBarCellByCell) {
   GotoXY(1, 1);
   const std::vector<TCharInfo> Cells = StatusBarCells();
   const std::string S = BarText(Cells);
@@ -41,7 +41,7 @@ TEST_F(StatusBarTest, StartUpBarCellByCell) {
     for (std::size_t I = Sp.From; I < Sp.From + Sp.Len; ++I) EXPECT_EQ(Cells[I - 1].Attr, Sp.Attr) << "column " << I;
 }
 
-TEST_F(StatusBarTest, ColourSwatchesShowForegroundAndBackground) {
+TEST_F(EditorStatusBar, ColourSwatchesShowForegroundAndBackground) {
   struct Case {
     Byte CurAttr;
     Byte Blocks, Blanks;
@@ -55,7 +55,7 @@ TEST_F(StatusBarTest, ColourSwatchesShowForegroundAndBackground) {
   }
 }
 
-TEST_F(StatusBarTest, FieldsFollowTheState) {
+TEST_F(EditorStatusBar, FieldsFollowTheState) {
   GrChar.InsertMode = true;
   DrawMode = DrawElite;
   DocFileName = "/some/dir/averyverylongname.ans";
@@ -79,7 +79,7 @@ TEST_F(StatusBarTest, FieldsFollowTheState) {
   EXPECT_EQ(Cells[72].Attr, 15);
 }
 
-TEST_F(StatusBarTest, DrawingLeavesCursorAttributeAndLaterColumnsAlone) {
+TEST_F(EditorStatusBar, DrawingLeavesCursorAttributeAndLaterColumnsAlone) {
   WriteXY(79, 25, 0x4E, "ZZ");
   SetTextAttr(0x1F);
   GotoXY(33, 9);
@@ -93,7 +93,7 @@ TEST_F(StatusBarTest, DrawingLeavesCursorAttributeAndLaterColumnsAlone) {
   EXPECT_EQ(ScreenText(74, 25, 5), "33\xf6" "09");
 }
 
-TEST_F(StatusBarTest, OutsideNamesAreShownAsTextNeverAsPipeCodes) {
+TEST_F(EditorStatusBar, OutsideNamesAreShownAsTextNeverAsPipeCodes) {
   SetLayerName(LayerRecs[1], "|CL|PA|15x");
   DocFileName = "|CL|[X.ans";
   WriteXY(1, 1, 7, "keep");
@@ -106,7 +106,7 @@ TEST_F(StatusBarTest, OutsideNamesAreShownAsTextNeverAsPipeCodes) {
   EXPECT_EQ(Out.find("\x1b[2J", Before), std::string::npos);
 }
 
-TEST_F(StatusBarTest, ControlBytesInANameCannotMoveTheBar) {
+TEST_F(EditorStatusBar, ControlBytesInANameCannotMoveTheBar) {
   SetLayerName(LayerRecs[1], std::string("a\rb\nc\bd\x1b[2J"));
   GotoXY(2, 2);
   DrawStatusBar();
@@ -115,7 +115,7 @@ TEST_F(StatusBarTest, ControlBytesInANameCannotMoveTheBar) {
   EXPECT_EQ(WhereX(), 2);
 }
 
-TEST_F(StatusBarTest, EveryKeyRedrawsTheBarAndNoneWhenItIsOff) {
+TEST_F(EditorStatusBar, EveryKeyRedrawsTheBarAndNoneWhenItIsOff) {
   Type("a");
   EXPECT_EQ(ScreenText(74, 25, 5), "02\xf6" "01");
   Type(std::string(1, '\x01'));  // a key that does nothing still redraws
@@ -132,7 +132,7 @@ TEST_F(StatusBarTest, EveryKeyRedrawsTheBarAndNoneWhenItIsOff) {
   EXPECT_EQ(ScreenText(28, 25, 11), "Normal Mode");
 }
 
-TEST_F(StatusBarTest, TypingOnRowTwentyFiveStoresTheCellUnderTheBar) {
+TEST_F(EditorStatusBar, TypingOnRowTwentyFiveStoresTheCellUnderTheBar) {
   GotoXY(1, 25);
   Type("Q");
   EXPECT_EQ(LayerCh(1, 25), 'Q');

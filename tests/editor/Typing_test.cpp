@@ -9,7 +9,7 @@ namespace {
 
 using TypingTest = EditorTest;
 
-TEST(LetterMaps, NormalIsIdentityAndEliteWritesItsTable) {
+TEST(TypingLetterMaps, NormalIsIdentityAndEliteWritesItsTable) {
   for (int K = 65; K <= 122; ++K) EXPECT_EQ(NormalMap[K - 65], K);
   struct Case {
     char Key;
@@ -20,7 +20,7 @@ TEST(LetterMaps, NormalIsIdentityAndEliteWritesItsTable) {
   for (const Case& C : Cases) EXPECT_EQ(EliteMap[C.Key - 65], C.Elite) << C.Key;
 }
 
-TEST(LetterMaps, WhatAKeyWritesInEachDrawMode) {
+TEST(TypingLetterMaps, WhatAKeyWritesInEachDrawMode) {
   struct Case {
     Byte Mode;
     char Key;
@@ -34,7 +34,7 @@ TEST(LetterMaps, WhatAKeyWritesInEachDrawMode) {
   for (const Case& C : Cases) EXPECT_EQ(MapTypedChar(C.Mode, C.Key), C.Written) << int(C.Mode) << C.Key;
 }
 
-TEST(CharSetTable, FKeyCharactersOfTheSelectedSet) {
+TEST(TypingCharSets, FKeyCharactersOfTheSelectedSet) {
   EXPECT_EQ(static_cast<Byte>(CharSetChar(1, 1)), 218);
   EXPECT_EQ(static_cast<Byte>(CharSetChar(5, 10)), 249);
   EXPECT_EQ(static_cast<Byte>(CharSetChar(10, 1)), 232);
@@ -184,7 +184,7 @@ TEST_F(TypingTest, TabGapWiderThanTheRowStaysInsideIt) {
   EXPECT_EQ(LayerCh(1, 4), ' ');
 }
 
-TEST(Beep, RunsTheCommandWithoutPrintingAnything) {
+TEST(TypingBeep, RunsTheCommandWithoutPrintingAnything) {
   EXPECT_STREQ(BeepCommand, "play -q -n synth 0.1 sin 880");
   // Standard output and error go to a pipe while the beep runs.
   int Pipe[2];

@@ -1,0 +1,244 @@
+// The editor's own cost of a key: a typed character through TypeChar, and a
+// whole key-loop pass (decode, type, status bar) with the output going to a
+// null sink. Whole-process figures come from real processes and are
+// reported as counters: the peak resident memory of a started editor with
+// 30 layers, and the processor time of the real editor idling 5 s in a
+// pseudo-terminal (reported, not asserted).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "MainProgram.h"
+#include "m_Input.h"
+#include "m_Output.h"
+#include "wConsole.h"
+#include "wFileIO.h"
+#include "wLayers.h"
+#include "wLineInput.h"
+#include "wMenuForm.h"
+#include "wStatusBar.h"
+#include "wTyping.h"
+
+namespace {
+
+void NullSink(std::string_view S) { benchmark::DoNotOptimize(S.data()); }
+
+// An endless run of one key.
+class TRepeatKey : public TInputSource {
+ public:
+  explicit TRepeatKey(char Key) : Key(Key) {}
+  int Read(Byte* Buf, int Max) override {
+    for (int I = 0; I < Max; ++I) Buf[I] = static_cast<Byte>(Key);
+    return Max;
+  }
+  bool Ready(int) override { return true; }
+  void Sleep(int) override {}
+
+ private:
+  char Key;
+};
+
+// A started editor drawing into a null sink, in a scratch directory.
+class TBenchEditor {
+ public:
+  explicit TBenchEditor(TInputSource* Keys) {
+    char Template[] = "/tmp/tarvello-bench-XXXXXX";
+    Dir = mkdtemp(Template) ? Template : "/tmp";
+    OldDir = std::filesystem::current_path();
+    std::filesystem::current_path(Dir);
+    ConsoleInit(80, 25);
+    LineInputInit();
+    ConsoleOut = new TOutput(true, NullSink);
+    ConsoleIn = new TInput(Keys);
+    MainMenu = new TMenuForm();
+    InitEditorState();
+  }
+  ~TBenchEditor() {
+    delete MainMenu;
+    delete ConsoleIn;
+    delete ConsoleOut;
+    MainMenu = nullptr;
+    ConsoleIn = nullptr;
+    ConsoleOut = nullptr;
+    std::filesystem::current_path(OldDir);
+    std::filesystem::remove_all(Dir);
+  }
+
+ private:
+  std::filesystem::path Dir, OldDir;
+};
+
+void BM_TypeChar(benchmark::State& State) {
+  TRepeatKey Keys('a');
+  TBenchEditor Editor(&Keys);
+  DrawMode = static_cast<Byte>(State.range(0));
+  KeyChar = 'A';
+  for (auto _ : State) {
+    if (WhereX() >= 80) GotoXY(1, WhereY() >= 24 ? 1 : WhereY() + 1);
+    TypeChar();
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_TypeChar)->Arg(DrawNormal)->Arg(DrawElite)->Arg(DrawColor)->Arg(DrawLine);
+
+// One pass of the key loop for a typed "a": decoding, typing and the status
+// bar, everything the editor does between two keys.
+void BM_KeyLoopPassTyping(benchmark::State& State) {
+  TRepeatKey Keys('a');
+  TBenchEditor Editor(&Keys);
+  for (auto _ : State) {
+    if (WhereX() >= 80) GotoXY(1, WhereY() >= 24 ? 1 : WhereY() + 1);
+    KeyLoopPass();
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_KeyLoopPassTyping);
+
+void BM_DrawStatusBar(benchmark::State& State) {
+  TRepeatKey Keys('a');
+  TBenchEditor Editor(&Keys);
+  for (auto _ : State) DrawStatusBar();
+}
+BENCHMARK(BM_DrawStatusBar);
+
+long ReadStatusKB(pid_t Pid, const char* Field) {
+  std::ifstream In("/proc/" + std::to_string(Pid) + "/status");
+  std::string Line;
+  const std::size_t Len = std::strlen(Field);
+  while (std::getline(In, Line))
+    if (Line.compare(0, Len, Field) == 0) return std::atol(Line.c_str() + Len + 1);
+  return -1;
+}
+
+// Processor ticks (user + system) a process has used.
+long CpuTicks(pid_t Pid) {
+  std::ifstream In("/proc/" + std::to_string(Pid) + "/stat");
+  std::string S((std::istreambuf_iterator<char>(In)), {});
+  const std::size_t Close = S.rfind(')');
+  if (Close == std::string::npos) return -1;
+  // Fields after the command name: state is field 3; utime 14, stime 15.
+  std::size_t Pos = Close + 2;
+  long Utime = 0, Stime = 0;
+  for (int Field = 3; Field <= 15 && Pos < S.size(); ++Field) {
+    const std::size_t End = S.find(' ', Pos);
+    if (Field == 14) Utime = std::atol(S.c_str() + Pos);
+    if (Field == 15) Stime = std::atol(S.c_str() + Pos);
+    Pos = End == std::string::npos ? S.size() : End + 1;
+  }
+  return Utime + Stime;
+}
+
+// A child process starts the editor with a null sink, adds 29 layers, fills
+// every cell of each and reports its peak resident memory.
+void BM_PeakMemoryThirtyLayers(benchmark::State& State) {
+  long PeakKB = -1;
+  for (auto _ : State) {
+    int Pipe[2];
+    if (pipe(Pipe) != 0) {
+      State.SkipWithError("pipe");
+      return;
+    }
+    const pid_t Child = fork();
+    if (Child == 0) {
+      close(Pipe[0]);
+      TRepeatKey Keys('a');
+      TBenchEditor Editor(&Keys);
+      while (AddLayer("layer") >= 0) {
+      }
+      for (int N = 1; N <= LayerCount; ++N) {
+        CurLayer = static_cast<std::int8_t>(N);
+        GotoXY(1, 1);
+        for (int I = 0; I < 80 * 24; ++I) KeyLoopPass();
+      }
+      const long KB = ReadStatusKB(getpid(), "VmHWM:");
+      const ssize_t W = write(Pipe[1], &KB, sizeof KB);
+      _exit(W == sizeof KB && LayerCount == 30 ? 0 : 1);
+    }
+    close(Pipe[1]);
+    if (read(Pipe[0], &PeakKB, sizeof PeakKB) != sizeof PeakKB) PeakKB = -1;
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+  }
+  State.counters["peak_rss_kb"] = static_cast<double>(PeakKB);
+}
+BENCHMARK(BM_PeakMemoryThirtyLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The real editor in a pseudo-terminal: processor time over 5 s of idling,
+// and its peak resident memory. The binary is TARVELLO_BIN or the build's
+// "tarvello" beside the bench directory.
+void BM_RealEditorIdle(benchmark::State& State) {
+  const char* Env = getenv("TARVELLO_BIN");
+  const std::string Bin = Env ? Env : AddPathSlash(ProgramDir()) + "../tarvello";
+  if (!FileExists(Bin)) {
+    State.SkipWithError("editor binary not found (set TARVELLO_BIN)");
+    return;
+  }
+  for (auto _ : State) {
+    const int Master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) {
+      State.SkipWithError("no pseudo-terminal");
+      return;
+    }
+    const std::string SlaveName = ptsname(Master);
+    char Template[] = "/tmp/tarvello-idle-XXXXXX";
+    const std::string Dir = mkdtemp(Template) ? Template : "/tmp";
+    const pid_t Child = fork();
+    if (Child == 0) {
+      setsid();
+      const int Slave = open(SlaveName.c_str(), O_RDWR);
+      dup2(Slave, 0);
+      dup2(Slave, 1);
+      dup2(Slave, 2);
+      if (chdir(Dir.c_str()) != 0) _exit(126);
+      execl(Bin.c_str(), Bin.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Let it start, draining what it prints, then watch it idle.
+    auto Drain = [&](int Ms) {
+      const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+      char Buf[4096];
+      fcntl(Master, F_SETFL, O_NONBLOCK);
+      while (std::chrono::steady_clock::now() < End) {
+        if (read(Master, Buf, sizeof Buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    };
+    Drain(500);
+    const long Before = CpuTicks(Child);
+    Drain(5000);
+    const long After = CpuTicks(Child);
+    State.counters["idle_cpu_ms_5s"] = static_cast<double>(After - Before) * 1000.0 / sysconf(_SC_CLK_TCK);
+    State.counters["peak_rss_kb_1_layer"] = static_cast<double>(ReadStatusKB(Child, "VmHWM:"));
+    const char Exit[] = "\x1bx";
+    if (write(Master, Exit, 2) == 2) {
+      Drain(100);
+      const char Yes[] = "\x1b[D";
+      if (write(Master, Yes, 3) == 3) {
+        Drain(100);
+        if (write(Master, "\r", 1) == 1) Drain(200);
+      }
+    }
+    int Status = 0;
+    if (waitpid(Child, &Status, WNOHANG) == 0) {
+      kill(Child, SIGKILL);
+      waitpid(Child, &Status, 0);
+    }
+    close(Master);
+    std::filesystem::remove_all(Dir);
+  }
+}
+BENCHMARK(BM_RealEditorIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
