@@ -280,6 +280,10 @@ void TOutputLinux::WriteChar(char Ch) {
     default:
       break;
   }
+  PutCell(B);
+}
+
+void TOutputLinux::PutCell(Byte B) {
   // A byte the terminal would act on is shown as a blank; the shadow screen
   // keeps what was printed.
   QueueByte(IsUnsafeCellByte(B) ? ' ' : B);
@@ -309,7 +313,9 @@ void TOutputLinux::WriteXY(int X, int Y, Byte Attr, std::string_view S) {
   const Byte SavedAttr = TextAttr, SavedX = CursorX, SavedY = CursorY;
   CursorXY(X, Y);
   SetTextAttr(Attr);
-  WriteStr(S);
+  // Text at a position is cells: BS, LF and CR in it are shown, not obeyed.
+  for (char Ch : S) PutCell(static_cast<Byte>(Ch));
+  BufFlush();
   SetTextAttr(SavedAttr);
   CursorXY(SavedX, SavedY);
 }

@@ -105,6 +105,8 @@ class TOutputLinux {
 
  private:
   void QueueByte(Byte B);
+  // Prints B as a cell at the cursor and moves the cursor on.
+  void PutCell(Byte B);
   void StoreCell(int X, int Y, Byte Attr, Byte Ch);
 
   TOutputSink Sink;

@@ -353,6 +353,16 @@ TEST_F(OutputTest, WriteCharSendsActedOnBytesAsBlanksButKeepsThemInTheShadow) {
   }
 }
 
+TEST_F(OutputTest, WriteXYShowsEveryActedOnByteAsACellBlank) {
+  std::string Text;
+  for (int B : kUnsafe) Text += static_cast<char>(B);
+  Out.WriteXY(1, 3, 7, Text);
+  EXPECT_EQ(Cap.W, (Writes{E("[3;1H"), std::string(Text.size(), ' '), E("[1;1H")}));
+  for (std::size_t I = 0; I < Text.size(); ++I)
+    EXPECT_EQ(Out.ReadCharXY(static_cast<int>(I) + 1, 3), Text[I]);
+  EXPECT_EQ(Out.ReadCharXY(1, 4), ' ');  // the LF did not move to the next row
+}
+
 TEST_F(OutputTest, PutScreenImageSendsActedOnBytesAsBlanks) {
   TConsoleImageRec Image{};
   int X = 0;

@@ -39,7 +39,6 @@ class LineInput : public TConsoleFixture {
     Keys.Add(Ks);
   }
   void AllKeysUsed() {
-    Keys.Pass(kEscPauseMS);  // what is left of the pause after a final Esc
     EXPECT_TRUE(Keys.Done()) << "keys left over";
   }
   // Runs InputStr at (5, 3) and returns the result.
@@ -225,15 +224,17 @@ TEST_F(LineInput, HorizontalScrolling) {
       {"a long default shows its end", "abcdefghijkl", {}, 10, 20, "cdefghijkl", 11},
       {"home shows the beginning", "abcdefghijkl", {kHome}, 10, 20, "abcdefghij", 1},
       {"end of a long text", "abcdefghijkl", {kHome, kEnd}, 10, 20, "cdefghijkl", 11},
-      {"right to the end", "abcdefghij", {kHome, kRight, kRight, kRight, kRight, kRight, kRight,
-                                          kRight, kRight, kRight, kRight}, 10, 20, "abcdefghij", 11},
+      {"right to the end", "abcdefghij",
+       {kHome, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight, kRight},
+       10, 20, "abcdefghij", 11},
       {"right past the last column scrolls", "abcdefghijkl", {kHome, kRight, kRight, kRight,
        kRight, kRight, kRight, kRight, kRight, kRight, kRight}, 10, 20, "bcdefghijk", 10},
       {"left at the first column scrolls back", "abcdefghijkl",
        {kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft},
        10, 20, "bcdefghijk", 1},
       {"backspace at the first column scrolls back", "abcdefghijkl",
-       {kHome, kEnd, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kBackspace},
+       {kHome, kEnd, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft,
+        kBackspace},
        10, 20, "cdefghijkl", 1},
       {"backspace inside the field", "abcdefghijkl",
        {kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft, kBackspace},

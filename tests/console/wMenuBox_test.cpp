@@ -366,7 +366,6 @@ class MenuList : public Screen {
            int D = Y2) {
     Script(K);
     L.Open(A, B, C, D);
-    Keys.Pass(kEscPauseMS);  // what is left of the pause after a final Esc
     EXPECT_TRUE(Keys.Done()) << "keys left over";
   }
   std::string Line(int Row) const { return Row ? this->Row(Row, X1 + 1, X2 - 1) : ""; }

@@ -36,12 +36,8 @@ class MenuForm : public TConsoleFixture {
     Keys.Add(K);
     Shots.clear();
   }
-  // Every key of the script was read. The pause after a final Esc is only
-  // partly waited out by the decoder, so it is let run out first.
-  bool AllKeysRead() {
-    Keys.Pass(kEscPauseMS);
-    return Keys.Done();
-  }
+  // Every key of the script was read.
+  bool AllKeysRead() { return Keys.Done(); }
   static std::string Text(const TConsoleScreenRec& S, int X, int Y, int N) {
     std::string R;
     for (int I = 0; I < N; ++I) R += static_cast<char>(S.Line[Y - 1].Cell[X - 1 + I].Ch);

@@ -135,9 +135,11 @@ class TScriptSource : public TInputSource {
 
   // Replaces the script.
   void Set(std::initializer_list<TKeyStep> Keys) {
-    Steps.clear();
-    Next = 0;
-    Pos = 0;
+    Reset();
+    Add(Keys);
+  }
+  void Set(const std::vector<TKeyStep>& Keys) {
+    Reset();
     Add(Keys);
   }
   void Add(std::initializer_list<TKeyStep> Keys) {
@@ -148,6 +150,7 @@ class TScriptSource : public TInputSource {
   }
   // A lone Esc is followed by a pause, so that it reads as the Esc key.
   void Add(const TKeyStep& K) {
+    if (K.Kind != TKeyStep::TKind::Pause && K.Bytes.empty()) return;  // no key at all
     Steps.push_back(K);
     if (K.Kind == TKeyStep::TKind::Bytes && K.Bytes == kEsc) Steps.push_back(Pause(kEscPauseMS));
   }
@@ -156,9 +159,10 @@ class TScriptSource : public TInputSource {
     for (char C : Text) Add(TKeyStep(C));
   }
   // The whole script has been read (a trailing pause does not count).
-  bool Done() {
-    SkipSpentPauses();
-    return AtEnd();
+  bool Done() const {
+    for (std::size_t I = Next; I < Steps.size(); ++I)
+      if (Steps[I].Kind != TKeyStep::TKind::Pause) return false;
+    return true;
   }
   // How many steps have started to be read.
   std::size_t KeysRead() const { return Next; }
@@ -236,6 +240,11 @@ class TScriptSource : public TInputSource {
   std::size_t Pos = 0;   // bytes of it already read
   std::int64_t IdleSince = -1;
 
+  void Reset() {
+    Steps.clear();
+    Next = 0;
+    Pos = 0;
+  }
   bool AtEnd() const { return Next >= Steps.size(); }
   void SkipSpentPauses() {
     while (!AtEnd() && Steps[Next].Kind == TKeyStep::TKind::Pause && Steps[Next].MS <= 0) ++Next;
