@@ -1,5 +1,5 @@
 // The dialogs, checked cell by cell on the shadow screen of a captured output
-// object with keys scripted on a fake keyboard source; the file dialogs run
+// object with keys scripted as the terminal sends them; the file dialogs run
 // on a directory tree made in a temporary directory.
 #include "wDialogs.h"
 
@@ -13,12 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ConsoleTestKit.h"
 #include "wConsole.h"
 #include "wLineInput.h"
 #include "wQuickSort.h"
@@ -27,87 +26,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A key of a script: a character (0..255) or an extended key Ext(scan).
-using Key = int;
-constexpr Key Ext(int Scan) { return 0x100 + Scan; }
-constexpr Key kHome = Ext(71), kUp = Ext(72), kLeft = Ext(75), kRight = Ext(77), kEnd = Ext(79),
-              kDown = Ext(80), kF1 = Ext(59);
-constexpr Key kEnter = 13, kEsc = 27, kTab = 9, kCtrlY = 25;
+const std::string kCtrlY = Ctrl('y');
 
-struct ScriptEnded : std::runtime_error {
-  ScriptEnded() : std::runtime_error("the key script ran out") {}
-};
-
-// Delivers a script of keys and keeps a copy of the screen as it was when
-// each key was read (Shots[i] for key i). Esc and extended keys are queued
-// straight into the keyboard object, so no escape timing is involved.
-class FakeKeys : public TInputSource {
- public:
-  TInput* In = nullptr;
-  TOutput* Out = nullptr;
-  std::vector<Key> Script;
-  std::size_t Next = 0;
+// Keeps a copy of the screen as it was when each key of the script was read
+// (Shot(i) for key i).
+class Dialog : public TConsoleFixture {
+ protected:
   std::vector<TConsoleScreenRec> Shots;
 
-  int Read(Byte* Buf, int) override {
-    if (Next == Script.size()) throw ScriptEnded();
-    Shots.push_back(Out->Buffer);
-    const Key K = Script[Next++];
-    if (K >= 0x100) {
-      In->PushExt(static_cast<Byte>(K - 0x100));
-      Buf[0] = 0;
-    } else if (K == 27 || K == 0) {
-      In->PushKey(static_cast<char>(K));
-      Buf[0] = 0;
-    } else {
-      Buf[0] = static_cast<Byte>(K);
-    }
-    return 1;
-  }
-  bool Ready(int TimeOut) override {
-    if (Next < Script.size()) return true;
-    if (TimeOut < 0) throw ScriptEnded();
-    return false;
-  }
-  void Sleep(int) override {}
-};
-
-class Dialog : public ::testing::Test {
- protected:
-  std::string Sent;
-  FakeKeys Keys;
-  std::unique_ptr<TOutput> Out;
-  std::unique_ptr<TInput> In;
-
   void SetUp() override {
-    Out = std::make_unique<TOutput>(true, [this](std::string_view S) { Sent += S; });
-    In = std::make_unique<TInput>(&Keys);
-    Keys.In = In.get();
-    Keys.Out = Out.get();
-    ConsoleOut = Out.get();
-    ConsoleIn = In.get();
+    TConsoleFixture::SetUp();
     LineInputInit();
+    Keys.OnRead = [this] { Shots.push_back(Out->Buffer); };
   }
   void TearDown() override {
     LineInputInit();
-    ConsoleOut = nullptr;
-    ConsoleIn = nullptr;
+    TConsoleFixture::TearDown();
   }
 
-  void Script(std::vector<Key> K) {
-    Keys.Script = std::move(K);
-    Keys.Next = 0;
-    Keys.Shots.clear();
+  // Replaces the key script and forgets the shots.
+  void Script(const std::vector<TKeyStep>& K) {
+    Keys.Set(K);
+    Shots.clear();
   }
-  void Type(const std::string& S) {
-    for (char C : S) Keys.Script.push_back(static_cast<unsigned char>(C));
-  }
-  bool ScriptDone() const { return Keys.Next == Keys.Script.size(); }
+  bool ScriptDone() { return Keys.Done(); }
   // The screen when key I of the script was read.
-  const TConsoleScreenRec& Shot(std::size_t I) const { return Keys.Shots.at(I); }
+  const TConsoleScreenRec& Shot(std::size_t I) const { return Shots.at(I); }
 
-  Byte Ch(int X, int Y) const { return Out->Buffer.Line[Y - 1].Cell[X - 1].Ch; }
-  Byte At(int X, int Y) const { return Out->Buffer.Line[Y - 1].Cell[X - 1].Attr; }
+  using TConsoleFixture::At;
+  using TConsoleFixture::Row;
+  // A cell's character as its CP437 code.
+  Byte Ch(int X, int Y) const { return static_cast<Byte>(TConsoleFixture::Ch(X, Y)); }
   static Byte Ch(const TConsoleScreenRec& S, int X, int Y) { return S.Line[Y - 1].Cell[X - 1].Ch; }
   static Byte At(const TConsoleScreenRec& S, int X, int Y) { return S.Line[Y - 1].Cell[X - 1].Attr; }
   static std::string Row(const TConsoleScreenRec& S, int Y, int X1, int X2) {
@@ -115,19 +64,11 @@ class Dialog : public ::testing::Test {
     for (int X = X1; X <= X2; ++X) R += static_cast<char>(Ch(S, X, Y));
     return R;
   }
-  std::string Row(int Y, int X1, int X2) const { return Row(Out->Buffer, Y, X1, X2); }
   // True when every cell of columns X1..X2 on row Y has attribute A.
   static bool AttrRun(const TConsoleScreenRec& S, int Y, int X1, int X2, Byte A) {
     for (int X = X1; X <= X2; ++X)
       if (At(S, X, Y) != A) return false;
     return true;
-  }
-  // Fills the screen with a pattern that differs from cell to cell.
-  void Pattern() {
-    for (int Y = 1; Y <= 25; ++Y)
-      for (int X = 1; X <= 80; ++X)
-        Out->Buffer.Line[Y - 1].Cell[X - 1] =
-            TCharInfo{static_cast<Byte>((X + Y) % 7 + 1), static_cast<Byte>('A' + (X * 3 + Y) % 26)};
   }
   bool SameScreen(const TConsoleScreenRec& A) const {
     return std::memcmp(&A, &Out->Buffer, sizeof A) == 0;
@@ -188,7 +129,7 @@ void ExpectDialogFrame(const TConsoleScreenRec& S, int X1, int Y1, int X2, int Y
 using DialogMsgBox = Dialog;
 
 TEST_F(DialogMsgBox, QuestionBoxDrawsItsFrameMessageAndButtons) {
-  Pattern();
+  FillPattern();
   Script({kEsc, kEnter});  // Esc is ignored, Enter answers
   EXPECT_TRUE(ShowMsgBox(1, "File Exists. Overwrite?"));
   const TConsoleScreenRec& S = Shot(0);
@@ -199,12 +140,12 @@ TEST_F(DialogMsgBox, QuestionBoxDrawsItsFrameMessageAndButtons) {
   EXPECT_TRUE(AttrRun(S, 14, 36, 40, 0x7F));
   EXPECT_TRUE(AttrRun(S, 14, 41, 44, 8));
   EXPECT_EQ(At(S, 28, 11), 8);  // interior
-  EXPECT_EQ(Ch(S, 26, 12), 'A' + (26 * 3 + 12) % 26);  // left of the box untouched
+  EXPECT_EQ(Ch(S, 26, 12), PatternCell(26, 12).Ch);  // left of the box untouched
 }
 
 struct QuestionCase {
   const char* Name;
-  std::vector<Key> Keys;
+  std::vector<TKeyStep> Keys;
   bool Answer;
 };
 
@@ -224,7 +165,7 @@ TEST_F(DialogMsgBox, QuestionAnswersEveryKeyItLists) {
   };
   for (const QuestionCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Pattern();
+    FillPattern();
     GotoXY(3, 4);
     SetTextAttr(0x1E);
     const TConsoleScreenRec Before = Out->Buffer;
@@ -248,7 +189,7 @@ TEST_F(DialogMsgBox, QuestionHighlightFollowsTheChoice) {
 }
 
 TEST_F(DialogMsgBox, MessageWaitsForOneKeyAndSwallowsTheRestOfIt) {
-  Pattern();
+  FillPattern();
   GotoXY(7, 8);
   const TConsoleScreenRec Before = Out->Buffer;
   Script({kRight});
@@ -273,18 +214,18 @@ TEST_F(DialogMsgBox, MessageWaitsForOneKeyAndSwallowsTheRestOfIt) {
 }
 
 TEST_F(DialogMsgBox, KindTwoLeavesTheBoxAndReadsNoKey) {
-  Pattern();
+  FillPattern();
   Script({});
   EXPECT_TRUE(ShowMsgBox(2, "Working"));
   // "Working" is 7 long: X1 = 35, box to column 45, rows 10..14.
   ExpectDialogFrame(Out->Buffer, 35, 10, 45, 14, " Info ");
   EXPECT_EQ(Row(12, 37, 43), "Working");
-  EXPECT_EQ(Ch(37, 15), 'A' + (37 * 3 + 15) % 26);  // row 15 only shaded
+  EXPECT_EQ(Ch(37, 15), PatternCell(37, 15).Ch);  // row 15 only shaded
   EXPECT_EQ(At(37, 15), 8);
 }
 
 TEST_F(DialogMsgBox, MessageWiderThanTheScreenStaysOnIt) {
-  Pattern();
+  FillPattern();
   const std::string Long(100, 'm');
   Script({kEnter});
   ShowMsgBox(0, Long);
@@ -301,7 +242,7 @@ TEST_F(DialogMsgBox, MessageWiderThanTheScreenStaysOnIt) {
 using DialogInputBox = Dialog;
 
 TEST_F(DialogInputBox, DrawsPromptAndFieldAndLeavesItsFrame) {
-  Pattern();
+  FillPattern();
   GotoXY(5, 6);
   SetTextAttr(0x2A);
   Script({'x', kEnter});
@@ -342,11 +283,11 @@ TEST_F(DialogText, DrawModeNames) {
 }
 
 TEST_F(DialogText, WriteCenteredCentresTheVisibleText) {
-  Pattern();
+  FillPattern();
   WriteCentered("Left/Right: Foreground Color  Up/Down:Background Color", 16);
   EXPECT_EQ(Row(16, 13, 66), "Left/Right: Foreground Color  Up/Down:Background Color");
   EXPECT_TRUE(AttrRun(Out->Buffer, 16, 13, 66, 7));
-  EXPECT_EQ(Ch(12, 16), 'A' + (12 * 3 + 16) % 26);
+  EXPECT_TRUE(Untouched(12, 16));
   WriteCentered("|15AB|07CD", 3);  // visible length 4: starts at column 38
   EXPECT_EQ(Row(3, 38, 41), "ABCD");
   EXPECT_EQ(At(38, 3), 15);
@@ -354,7 +295,7 @@ TEST_F(DialogText, WriteCenteredCentresTheVisibleText) {
 }
 
 TEST_F(DialogText, WriteCenteredNeverRunsPastColumn80) {
-  Pattern();
+  FillPattern();
   const TConsoleScreenRec Before = Out->Buffer;
   std::string Long;
   for (int i = 0; i < 120; ++i) Long += static_cast<char>('a' + i % 26);
@@ -412,7 +353,7 @@ class DialogFile : public Dialog {
 };
 
 TEST_F(DialogFile, SaveDialogDrawsItsLayoutAndSortedLists) {
-  Pattern();
+  FillPattern();
   const TConsoleScreenRec Before = Out->Buffer;
   Script({kEsc});
   EXPECT_EQ(SaveFileDialog(" Save As ", "untitled.ans", Root, "*.ans"), "");
@@ -483,8 +424,8 @@ TEST_F(DialogFile, SaveOnAListedFileAsksBeforeOverwriting) {
 TEST_F(DialogFile, SaveByTypedName) {
   // A new name returns at once; the field shows its edit colours.
   Script({kTab, kTab, kCtrlY});
-  Type("new.ans");
-  Keys.Script.push_back(kEnter);
+  Keys.Type("new.ans");
+  Keys.Add(kEnter);
   EXPECT_EQ(SaveFileDialog(" Save As ", "untitled.ans", Root, "*.ans"), Root + "/new.ans");
   const TConsoleScreenRec& E = Shot(3);  // after Ctrl-Y emptied the field
   EXPECT_EQ(Row(E, 21, 8, 72), std::string(65, '\xB0'));
@@ -500,8 +441,8 @@ TEST_F(DialogFile, SaveByTypedName) {
 
   // An empty name stays in the field; an existing one asks; NO stays too.
   Script({kTab, kTab, kCtrlY, kEnter});
-  Type("A.ans");
-  Keys.Script.insert(Keys.Script.end(), {kEnter, 'n', kEsc});
+  Keys.Type("A.ans");
+  Keys.Add({kEnter, 'n', kEsc});
   EXPECT_EQ(SaveFileDialog(" Save As ", "untitled.ans", Root, "*.ans"), "");
   EXPECT_EQ(Row(Shot(10), 12, 29, 51), "File Exists. Overwrite?");
   EXPECT_EQ(Cwd(), StartCwd);
@@ -550,8 +491,8 @@ TEST_F(DialogFile, ChangesDirectoryThroughTheList) {
 
 TEST_F(DialogFile, MaskFieldRefillsTheFileList) {
   Script({kTab, kTab, kCtrlY});
-  Type("*.txt");
-  Keys.Script.insert(Keys.Script.end(), {kEnter, 'q', kEsc});
+  Keys.Type("*.txt");
+  Keys.Add({kEnter, 'q', kEsc});
   EXPECT_EQ(OpenFileDialog(" Open ", Root, "*.ans"), "");
   const TConsoleScreenRec& S = Shot(9);  // after Enter: still in the mask field
   EXPECT_EQ(Row(S, 10, 8, 38), Line("c.txt"));
@@ -577,10 +518,10 @@ TEST_F(DialogFile, TabCyclesTheFourAreas) {
 
 TEST_F(DialogFile, DirectoryFieldTakesTypedDirectories) {
   Script({kTab, kTab, kTab, kCtrlY});
-  Type("sub");
-  Keys.Script.insert(Keys.Script.end(), {kEnter, kCtrlY});
-  Type("nope");
-  Keys.Script.insert(Keys.Script.end(), {kEnter, kCtrlY, kEnter, kTab, kEnter});
+  Keys.Type("sub");
+  Keys.Add({kEnter, kCtrlY});
+  Keys.Type("nope");
+  Keys.Add({kEnter, kCtrlY, kEnter, kTab, kEnter});
   EXPECT_EQ(OpenFileDialog(" Open ", Root, "*.ans"), Root + "/sub/inner.ans");
   const std::size_t AfterSub = 8, AfterNope = 14, AfterEmpty = 16;
   EXPECT_EQ(Row(Shot(AfterSub), 10, 8, 38), Line("inner.ans"));
@@ -601,18 +542,19 @@ TEST_F(DialogFile, TextsLongerThanAFieldAreKeptWhole) {
   // Enter in the directory field and in the name field, both left unedited.
   Script({kTab, kTab, kTab, kEnter, kTab, kTab, kTab, kEnter});
   EXPECT_EQ(SaveFileDialog(" Save As ", LongName, P2, "*.ans"), P2 + "/" + LongName);
-  EXPECT_EQ(Row(Shot(4), 7, 8, 72), Field(P2.substr(0, 65)));
+  EXPECT_EQ(Row(Shot(5), 7, 8, 72), Field(P2.substr(0, 65)));  // back in the file list
+  EXPECT_EQ(Row(Shot(5), 10, 8, 38), Line(""));  // still the empty deep directory
   EXPECT_EQ(Cwd(), StartCwd);
 }
 
 TEST_F(DialogFile, EscInEveryAreaReturnsNothing) {
-  const std::vector<Key> Cases[] = {
+  const std::vector<TKeyStep> Cases[] = {
       {kEsc}, {kTab, kEsc}, {kRight, kEsc}, {kTab, kTab, kEsc}, {kTab, kTab, kTab, kEsc},
       {kRight, kDown, kDown, kEnter, kEsc}};
   for (bool Save : {true, false}) {
     for (const auto& K : Cases) {
       SCOPED_TRACE(::testing::Message() << (Save ? "save " : "open ") << K.size() << " keys");
-      Pattern();
+      FillPattern();
       const TConsoleScreenRec Before = Out->Buffer;
       Script(K);
       const std::string R = Save ? SaveFileDialog(" Save As ", "a.ans", Root, "*.ans")
@@ -627,8 +569,8 @@ TEST_F(DialogFile, EscInEveryAreaReturnsNothing) {
 
 TEST_F(DialogFile, StartDirectoryThatCannotBeEnteredLeavesTheListsEmpty) {
   Script({kEnter, kTab, kTab, kTab, kCtrlY});
-  Type(Root);
-  Keys.Script.insert(Keys.Script.end(), {kEnter, kTab, kEnter});
+  Keys.Type(Root);
+  Keys.Add({kEnter, kTab, kEnter});
   EXPECT_EQ(OpenFileDialog(" Open ", Root + "/missing", "*.ans"), Root + "/A.ans");
   const TConsoleScreenRec& S = Shot(0);
   EXPECT_EQ(Row(S, 10, 8, 38), std::string(31, ' '));
@@ -658,7 +600,7 @@ TEST_F(DialogFile, RelativeAndRootStartDirectoriesBrowseCorrectly) {
   for (std::int32_t i = 1; i <= Sorted.Total; ++i)
     if (Sorted.Data[i]->Name == "tmp") Tmp = i;
   ASSERT_GT(Tmp, 0);
-  std::vector<Key> K = {kRight};
+  std::vector<TKeyStep> K = {kRight};
   for (std::int32_t i = 1; i < Tmp; ++i) K.push_back(kDown);
   K.insert(K.end(), {kEnter, kEsc});
   Script(K);
@@ -666,6 +608,24 @@ TEST_F(DialogFile, RelativeAndRootStartDirectoriesBrowseCorrectly) {
   EXPECT_EQ(Row(Shot(0), 7, 8, 72), Field("/"));
   EXPECT_EQ(Row(Shot(K.size() - 1), 7, 8, 72), Field("/tmp/"));
   EXPECT_EQ(Cwd(), Root);
+}
+
+TEST_F(DialogFile, ListedDirectoryThatCannotBeEnteredChangesNothing) {
+  // Zed vanishes while the dialog waits for the Enter that would enter it.
+  const auto Shoot = Keys.OnRead;
+  Keys.OnRead = [&] {
+    Shoot();
+    if (Shots.size() == 3) fs::remove(Root + "/Zed");
+  };
+  Script({kRight, kDown, kEnter, kDown, kEnter, kLeft, kEnter});
+  EXPECT_EQ(OpenFileDialog(" Open ", Root, "*.ans"), Root + "/sub/inner.ans");
+  const TConsoleScreenRec& S = Shot(3);  // the directories list runs again
+  EXPECT_EQ(Row(S, 7, 8, 72), Field(Root + "/"));
+  EXPECT_EQ(Row(S, 10, 8, 38), Line("A.ans"));
+  EXPECT_EQ(Row(S, 11, 41, 71), Line("Zed"));
+  EXPECT_TRUE(AttrRun(S, 11, 41, 71, 0x70));  // the bar stayed where it was
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(Cwd(), StartCwd);
 }
 
 TEST_F(DialogFile, RefilledListShowsItsFirstEntries) {
@@ -680,7 +640,7 @@ TEST_F(DialogFile, RefilledListShowsItsFirstEntries) {
 TEST_F(DialogFile, OddBytesInNamesAreShownAsText) {
   const std::string Pipe = "a|CLb|15.ans", Esc = "e\x1b[2Jf.ans", Feed = "n\nl\r\bx.ans";
   for (const std::string& N : {Pipe, Esc, Feed}) Touch(Root + "/" + N);
-  Sent.clear();
+  ClearSent();
   Script({kDown, kDown, kDown, kDown, kEnter});
   EXPECT_EQ(OpenFileDialog(" Open ", Root, "*.ans"), Root + "/" + Feed);
   const TConsoleScreenRec& S = Shot(0);
@@ -737,7 +697,7 @@ using DialogPicker = Dialog;
 struct ListCase {
   const char* Name;
   std::function<Byte()> Pick;
-  std::vector<Key> Keys;
+  std::vector<TKeyStep> Keys;
   Byte Result;
 };
 
@@ -765,7 +725,7 @@ TEST_F(DialogPicker, ListPickersReturnTheirNumbers) {
   };
   for (const ListCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Pattern();
+    FillPattern();
     GotoXY(4, 20);
     const TConsoleScreenRec Before = Out->Buffer;
     Script(C.Keys);
@@ -838,12 +798,12 @@ TEST_F(DialogPicker, CharsetListShowsTheTenSets) {
 struct ColorCase {
   const char* Name;
   Byte Start;
-  std::vector<Key> Keys;
+  std::vector<TKeyStep> Keys;
   Byte Result;
 };
 
 TEST_F(DialogPicker, ColorPickerAnswersItsKeys) {
-  std::vector<Key> EightDowns(8, kDown), SixteenRights(16, kRight);
+  std::vector<TKeyStep> EightDowns(8, kDown), SixteenRights(16, kRight);
   EightDowns.push_back(kEnter);
   SixteenRights.push_back(kEnter);
   const ColorCase Cases[] = {
@@ -863,7 +823,7 @@ TEST_F(DialogPicker, ColorPickerAnswersItsKeys) {
   };
   for (const ColorCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Pattern();
+    FillPattern();
     GotoXY(2, 3);
     SetTextAttr(7);
     const TConsoleScreenRec Before = Out->Buffer;
@@ -945,12 +905,12 @@ TEST_F(DialogPicker, ColorPickerKeepsTheBackgroundBits) {
 struct CharCase {
   const char* Name;
   Byte Start;
-  std::vector<Key> Keys;
+  std::vector<TKeyStep> Keys;
   Byte Result;
 };
 
 TEST_F(DialogPicker, CharPickerAnswersItsKeys) {
-  std::vector<Key> ToEnd;
+  std::vector<TKeyStep> ToEnd;
   for (int i = 0; i < 16; ++i) ToEnd.insert(ToEnd.end(), {kDown, kRight});
   ToEnd.push_back(kEnter);
   const CharCase Cases[] = {
@@ -966,7 +926,7 @@ TEST_F(DialogPicker, CharPickerAnswersItsKeys) {
   };
   for (const CharCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Pattern();
+    FillPattern();
     GotoXY(9, 9);
     const TConsoleScreenRec Before = Out->Buffer;
     Script(C.Keys);
@@ -1001,7 +961,7 @@ TEST_F(DialogPicker, CharPickerDrawsTheTableAndCodeLine) {
 }
 
 TEST_F(DialogPicker, CharPickerSendsControlCodesAsHarmlessCells) {
-  Sent.clear();
+  ClearSent();
   Script({kEsc});
   PickChar(0);
   const std::string Cells = SentCells();
@@ -1025,7 +985,7 @@ TEST_F(DialogPicker, TdfCharPickerAnswersItsKeys) {
   };
   for (const CharCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Pattern();
+    FillPattern();
     GotoXY(1, 25);
     const TConsoleScreenRec Before = Out->Buffer;
     Script(C.Keys);
