@@ -63,7 +63,10 @@ class TBenchEditor {
     ConsoleOut = new TOutput(true, NullSink);
     ConsoleIn = new TInput(Keys);
     MainMenu = new TMenuForm();
+    // The splash screen's pauses are no part of what is measured.
+    SetDelayProc([](std::uint16_t) {});
     InitEditorState();
+    SetDelayProc(nullptr);
   }
   ~TBenchEditor() {
     delete MainMenu;
@@ -206,7 +209,8 @@ void BM_RealEditorIdle(benchmark::State& State) {
       execl(Bin.c_str(), Bin.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Let it start, draining what it prints, then watch it idle.
+    // Let it start (the splash screen takes over two seconds), draining what
+    // it prints, then watch it idle.
     auto Drain = [&](int Ms) {
       const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
       char Buf[4096];
@@ -215,7 +219,7 @@ void BM_RealEditorIdle(benchmark::State& State) {
         if (read(Master, Buf, sizeof Buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
     };
-    Drain(500);
+    Drain(3000);
     const long Before = CpuTicks(Child);
     Drain(5000);
     const long After = CpuTicks(Child);

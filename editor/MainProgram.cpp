@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "wConsole.h"
 #include "wCursor.h"
@@ -12,8 +11,8 @@
 #include "wIniFile.h"
 #include "wLayers.h"
 #include "wLineInput.h"
-#include "wMenuBox.h"
 #include "wMenuForm.h"
+#include "wScreens.h"
 #include "wSettings.h"
 #include "wStatusBar.h"
 #include "wStrUtil.h"
@@ -122,7 +121,19 @@ void CmdSelectLayer() {
   ShowImage(CurLayerImage());
 }
 
-void CmdToggleRuler() { RulerOn = !RulerOn; }
+void CmdToggleRuler() {
+  RulerOn = !RulerOn;
+  // Off: the layer comes back at once, so no crosshair is left standing
+  // over the picture. On: the key loop draws it after this key.
+  if (!RulerOn) ShowImage(CurLayerImage());
+}
+
+void CmdHelp() {
+  SaveCursor();
+  ShowHelp();
+  RestoreScreen(CurLayerImage());
+  RestoreCursor();
+}
 
 void CmdAttrUnderCursor() {
   // The colour of the picture under the cursor, taken from the layer: on
@@ -223,6 +234,7 @@ const TExtKeyCommand ExtKeys[] = {
     {25, CmdTakeTransparent}, // Alt-P
     {30, CmdPickColor},       // Alt-A
     {32, CmdPickDrawMode},    // Alt-D
+    {35, CmdHelp},            // Alt-H
     {36, CmdLayerByNumber},   // Alt-J
     {44, CmdToggleStatusBar}, // Alt-Z
     {45, ExitProgram},        // Alt-X
@@ -267,14 +279,6 @@ std::string ReadFontsPath() {
     Path = Ini.ReadString("fonts", "path", "");
   }
   return Path.empty() ? CurrentDir() : Path;
-}
-
-// The held box of the exit question, in the dialog look.
-std::unique_ptr<TMenuBox> OpenQuestionBox(int X1, int Y1, int X2, int Y2) {
-  auto Box = std::make_unique<TMenuBox>();
-  SetDialogStyle(*Box);
-  Box->Open(X1, Y1, X2, Y2);
-  return Box;
 }
 
 }  // namespace
@@ -335,6 +339,7 @@ void KeyLoopPass() {
     DispatchCharKey(KeyChar);
   } else {
     DispatchExtKey(static_cast<Byte>(ReadKey()));
+    if (RulerOn) ShowRuler();
   }
   if (StatusBarOn) DrawStatusBar();
 }
@@ -369,6 +374,9 @@ void InitEditorState() {
 
   SetTextAttr(7);
   ClearScreen();
+  SplashScreen();
+  SetTextAttr(7);
+  ClearScreen();
   SetUpMainMenu();
 
   ResetDocument();
@@ -393,11 +401,10 @@ void ShutDown() {
 }
 
 void ExitProgram() {
-  std::unique_ptr<TMenuBox> Box = OpenQuestionBox(30, 10, 50, 13);
+  OpenBox(30, 10, 50, 13);
   WriteXY(34, 11, 15, "Are you sure?");
   const bool Yes = YesNoBar(36, 12, 127, 112, 8, false);
-  Box->Close();
-  Box.reset();
+  CloseBox();
   if (!Yes) return;
   // Cleared in grey on black: the terminal is handed back in its plain
   // colours, whatever colour the last command left selected.

@@ -8,6 +8,7 @@
 #include "wDialogs.h"
 #include "wLineInput.h"
 #include "wMenuBox.h"
+#include "wScreens.h"
 #include "wSettings.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
@@ -174,12 +175,7 @@ std::int8_t SelectLayerDialog() {
 
 void CopyLayerDialog() {
   SaveScreen(SavedScreen);
-  {
-    TMenuBox Box;
-    SetDialogStyle(Box);
-    Box.Open(33, 10, 47, 12);
-    // Freed without closing: the frame stays until the saved screen returns.
-  }
+  ShowBox(33, 10, 47, 12);  // the frame stays until the saved screen returns
   WriteXY(34, 10, 11, " Copy to ");
   WriteXY(35, 11, 8, "Layer :");
   std::string Answer = InputStrAttr(43, 11, 2, 2, 1, 7, 15, static_cast<char>(176), NumToStr(CurLayer));

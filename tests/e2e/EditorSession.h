@@ -33,6 +33,16 @@ inline std::string PosText(int X, int Y) {
   return Two(X) + static_cast<char>(246) + Two(Y);
 }
 
+// Alt-X, then Yes (Left chooses it) and Enter; waits for the program to end.
+inline void ExitThroughTheQuestion(TPtyTerminal& T) {
+  T.Write(Alt('x'));
+  ASSERT_TRUE(T.WaitForText("Are you sure?")) << T.Dump();
+  T.Write(kLeft);
+  T.Pause(50);
+  T.Write("\r");
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+}
+
 class EditorSession : public ::testing::Test {
  protected:
   TPtyTerminal T;
@@ -65,15 +75,7 @@ class EditorSession : public ::testing::Test {
     T.WaitForQuiet(30);
   }
 
-  // Alt-X, then Yes (Left chooses it) and Enter.
-  void ExitEditor() {
-    T.Write(Alt('x'));
-    ASSERT_TRUE(T.WaitForText("Are you sure?")) << T.Dump();
-    T.Write(kLeft);
-    T.Pause(50);
-    T.Write("\r");
-    ASSERT_TRUE(T.WaitForExit()) << T.Dump();
-  }
+  void ExitEditor() { ExitThroughTheQuestion(T); }
 };
 
 }  // namespace editor_e2e

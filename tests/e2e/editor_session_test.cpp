@@ -17,6 +17,9 @@ using EditorStart = EditorSession;
 
 TEST_F(EditorStart, ShowsAClearedLayerAndTheStatusBarCellByCell) {
   EXPECT_EQ(T.RawOutput().rfind("\x1b(U\x1b[0m", 0), 0u) << T.Dump();
+  // The splash came first: its bars of upper and lower half blocks.
+  EXPECT_NE(T.RawOutput().find(std::string(75, '\xdf')), std::string::npos);
+  EXPECT_NE(T.RawOutput().find(std::string(74, '\xdc')), std::string::npos);
   for (int Y = 1; Y <= 24; ++Y) EXPECT_EQ(T.Row(Y), std::string(80, ' ')) << "row " << Y;
   const std::string Set = "\xb0\xb1\xb2\xdb\xdc\xdf\xdd\xde\xfe\xf9";
   const std::string Want = "\xdb\xdb\xdb" + Sep + "   " + Sep + Set + Sep + "Ins:No " + Sep + "Normal Mode    " +
@@ -147,6 +150,42 @@ TEST_F(EditorTyping, LineModeDrawsJoinedBoxLines) {
   EXPECT_EQ(static_cast<int>(T.Char(10, 1)), 218);  // left, then down
 }
 
+TEST_F(EditorTyping, AltRShowsTheRulerCrosshairThroughTheCursorAndTakesItAway) {
+  std::string Keys;
+  for (int I = 0; I < 11; ++I) Keys += kDown;
+  for (int I = 0; I < 39; ++I) Keys += kRight;
+  TypeTo(Keys, 40, 12);
+  TypeUntil(Alt('r'), [&] { return T.Char(40, 12) == 197; });
+  struct Cell {
+    int X, Y, Ch;
+  };
+  const Cell Cells[] = {{40, 12, 197}, {36, 12, 197}, {44, 12, 197}, {40, 8, 197}, {40, 16, 197},
+                        {31, 12, 215}, {49, 12, 215}, {40, 3, 216},  {40, 21, 216}, {40, 1, 179},
+                        {40, 24, 179}, {1, 12, 196},  {80, 12, 196}, {39, 12, 196}, {41, 12, 196}};
+  for (const Cell& C : Cells) {
+    EXPECT_EQ(static_cast<int>(T.Char(C.X, C.Y)), C.Ch) << C.X << "," << C.Y << "\n" << T.Dump();
+    EXPECT_EQ(T.Attr(C.X, C.Y), 15) << C.X << "," << C.Y;
+  }
+  EXPECT_NE(Bar().find("Normal Mode"), std::string::npos);  // the bar covers row 25
+  EXPECT_EQ(T.CursorX(), 40);
+  EXPECT_EQ(T.CursorY(), 12);
+  TypeTo(kRight, 41, 12);  // the crosshair follows the cursor
+  EXPECT_EQ(static_cast<int>(T.Char(41, 1)), 179);
+  EXPECT_EQ(T.Char(40, 1), ' ');
+  TypeUntil(Alt('r'), [&] { return T.Char(41, 1) == ' '; });
+  for (int Y = 1; Y <= 24; ++Y) EXPECT_EQ(T.Row(Y), std::string(80, ' ')) << "row " << Y;
+}
+
+TEST_F(EditorTyping, AltHShowsTheHelpUntilAKeyThenTheLayerComesBack) {
+  TypeTo("art", 4, 1);
+  TypeUntil(Alt('h'), [&] { return T.ScreenContains("Press A key to continue..."); });
+  EXPECT_TRUE(T.ScreenContains("Show/Hide Ruler"));
+  TypeUntil("z", [&] { return !T.ScreenContains("Press A key to continue..."); });
+  TypeTo(kRight, 5, 1);
+  EXPECT_EQ(Text(1, 1, 5), "art  ");  // the key that ended the help typed nothing
+  for (int Y = 2; Y <= 24; ++Y) EXPECT_EQ(T.Row(Y), std::string(80, ' ')) << "row " << Y;
+}
+
 class EditorWithPGKeys : public EditorSession {
   void BeforeStart() override { T.WriteFile("tarvello.ini", "[Various]\nPGKeys=1\nSelCharSet=2\n"); }
 };
@@ -215,6 +254,80 @@ TEST_F(EditorExitKeepsOtherSections, SettingsSaveKeepsWhatTheEditorDoesNotOwn) {
   EXPECT_NE(Ini.find("1=|01|09"), std::string::npos) << Ini;
   EXPECT_NE(Ini.find("Own=yes"), std::string::npos) << Ini;
   EXPECT_NE(Ini.find("SelCharSet=3"), std::string::npos) << Ini;
+}
+
+TEST_F(EditorExit, WritesTheListedSettingsByteForByteWhenThereWasNoFile) {
+  ASSERT_FALSE(T.FileExists("tarvello.ini"));
+  ExitEditor();
+  std::string Ruler;
+  for (int I = 0; I < 20; ++I) Ruler += "---X";
+  const std::string Want =
+      "[Sauce]\nTitle=\nArtist=\nGroup=\nUse=0\n\n"
+      "[Various]\nTabs=2\nCharSet=1\nPGKeys=0\nSelCharSet=5\nTab=" +
+      Ruler +
+      "\n\n"
+      "[Transparent]\nChar=32\nAttribute=7\n";
+  EXPECT_EQ(T.ReadFile("tarvello.ini"), Want);
+}
+
+class EditorWithOwnTabRuler : public EditorSession {
+  void BeforeStart() override { T.WriteFile("tarvello.ini", "[Various]\nTab=x---------X-----x\n"); }
+};
+
+TEST_F(EditorWithOwnTabRuler, TabFollowsTheRulerOfTheFile) {
+  struct Step {
+    std::string Keys;
+    int X;
+  };
+  // Stops at 1, 11 and 17 (lower-case x counts); no stops past the ruler.
+  // A Tab on a stop stays there unless the previous Tab brought it there.
+  const Step Steps[] = {{"\t", 11}, {"\t", 17}, {"\t", 1},        {"ab\t", 11},
+                        {kHome + "\t", 1}, {"\t", 11}, {kEnd + "\t", 1}, {"\t", 11}};
+  for (const Step& S : Steps) TypeTo(S.Keys, S.X, 1);
+  EXPECT_EQ(Text(1, 1, 3), "ab ");
+}
+
+class EditorWithBadSettings : public EditorSession {
+  void BeforeStart() override {
+    T.WriteFile("tarvello.ini", "[Various]\nSelCharSet=99\nTabs=-7\nCharSet=abc\nPGKeys=yes\nTab=" +
+                                    std::string(300, 'x') + "\n[Transparent]\nChar=999\nAttribute=-1\n");
+  }
+};
+
+TEST_F(EditorWithBadSettings, OutOfRangeValuesStartTheEditorWithSafeValues) {
+  EXPECT_EQ(Bar().substr(8, 10), "\xb0\xb1\xb2\xdb\xdc\xdf\xdd\xde\xfe\xf9");  // set 5
+  TypeTo(std::string(kFKeys[0]) + "\t", 2, 1);  // a stop in every column up to 80
+  TypeTo(kEnd + "\t", 80, 1);
+  TypeTo("\t", 1, 1);
+  TypeTo(kPgDn, 1, 25);  // "yes" is no "1": the page keys move the cursor
+  EXPECT_EQ(static_cast<int>(T.Char(1, 1)), 176);
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+  const std::string Ini = T.ReadFile("tarvello.ini");
+  for (const char* Line : {"SelCharSet=5\n", "Tabs=249\n", "CharSet=1\n", "PGKeys=0\n", "Char=231\n",
+                           "Attribute=255\n"})
+    EXPECT_NE(Ini.find(Line), std::string::npos) << Line << "\n" << Ini;
+  EXPECT_NE(Ini.find("Tab=" + std::string(80, 'X') + "\n"), std::string::npos) << Ini;
+}
+
+// The editor started from a shell that records "stty -g" before and after
+// it and the editor's exit code.
+TEST(EditorInAShell, TerminalSettingsAreTheSameBeforeAndAfterAndTheExitCodeIsZero) {
+  TPtyTerminal T;
+  const std::string Script = "stty -g > before.txt; '" + std::string(TARVELLO_BIN) +
+                             "'; echo $? > rc.txt; stty -g > after.txt";
+  ASSERT_TRUE(T.Start("/bin/sh", {"-c", Script}));
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; })) << T.Dump();
+  T.Write("abc");
+  T.WaitForQuiet(50);
+  ExitThroughTheQuestion(T);
+  EXPECT_EQ(T.ExitCode(), 0);
+  ASSERT_TRUE(T.FileExists("before.txt"));
+  ASSERT_TRUE(T.FileExists("after.txt"));
+  const std::string Before = T.ReadFile("before.txt");
+  EXPECT_FALSE(Before.empty());
+  EXPECT_EQ(T.ReadFile("after.txt"), Before);
+  EXPECT_EQ(T.ReadFile("rc.txt"), "0\n");
 }
 
 TEST_F(EditorExit, EndsWhenTheTerminalGoesAway) {

@@ -1,18 +1,17 @@
-// A started editor without a terminal: the output goes to a string, keys
-// come from a string, and the settings file lives in a fresh directory that
-// is the current directory while a test runs.
+// A started editor without a terminal: the output is captured, keys come
+// from a script, and the settings file lives in a fresh directory that is
+// the current directory while a test runs.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "ConsoleTestKit.h"
 #include "MainProgram.h"
 #include "m_Input.h"
 #include "m_Output.h"
@@ -24,24 +23,11 @@
 #include "wSettings.h"
 #include "wTyping.h"
 
-// Keys typed in advance; time passes at once.
-class TScriptedKeys : public TInputSource {
- public:
-  std::string Bytes;
-  std::size_t Pos = 0;
-  int Read(Byte* Buf, int Max) override {
-    int N = 0;
-    while (N < Max && Pos < Bytes.size()) Buf[N++] = static_cast<Byte>(Bytes[Pos++]);
-    return N;
-  }
-  bool Ready(int) override { return Pos < Bytes.size(); }
-  void Sleep(int) override {}
-};
-
-class EditorTest : public ::testing::Test {
+// The editor started on the shared console kit: its captured output
+// (Sent), its key script (Keys) and its virtual clock, so that the splash
+// screen's waits take no time.
+class EditorTest : public TConsoleFixture {
  protected:
-  std::string Out;
-  TScriptedKeys Keys;
   std::filesystem::path OldDir;
   std::filesystem::path Dir;
 
@@ -55,12 +41,8 @@ class EditorTest : public ::testing::Test {
     Dir = Template;
     std::filesystem::current_path(Dir);
     BeforeStart();
-    ConsoleInit(80, 25);
+    TConsoleFixture::SetUp();
     LineInputInit();
-    ConsoleOut = new TOutput(true, [this](std::string_view S) { Out.append(S); });
-    ConsoleIn = new TInput(&Keys);
-    // A command waiting for a key the test did not give fails the test.
-    ConsoleIn->OnInputEnd = [] { throw std::runtime_error("the test ran out of keys"); };
     MainMenu = new TMenuForm();
     StatusBarOn = true;
     RulerOn = false;
@@ -74,10 +56,7 @@ class EditorTest : public ::testing::Test {
   void TearDown() override {
     delete MainMenu;
     MainMenu = nullptr;
-    delete ConsoleIn;
-    ConsoleIn = nullptr;
-    delete ConsoleOut;
-    ConsoleOut = nullptr;
+    TConsoleFixture::TearDown();
     std::filesystem::current_path(OldDir);
     std::filesystem::remove_all(Dir);
   }
@@ -90,18 +69,16 @@ class EditorTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(In), {});
   }
 
-  bool KeysLeft() const {
-    return Keys.Pos < Keys.Bytes.size() || ConsoleIn->InCount > 0 || ConsoleIn->KeyPut != ConsoleIn->KeySend;
-  }
+  bool KeysLeft() { return !Keys.Done() || ConsoleIn->InCount > 0 || ConsoleIn->KeyPut != ConsoleIn->KeySend; }
 
   // Types Bytes through the key loop, one pass per key, until all are used.
   void Type(std::string_view Bytes) {
-    Keys.Bytes.append(Bytes);
+    Keys.Add(TKeyStep(std::string(Bytes)));
     while (KeysLeft()) KeyLoopPass();
   }
   // Queues keys for a command that reads its own (a dialog) without running
   // the key loop.
-  void Queue(std::string_view Bytes) { Keys.Bytes.append(Bytes); }
+  void Queue(std::string_view Bytes) { Keys.Add(TKeyStep(std::string(Bytes))); }
 
   // The bytes a terminal sends for the extended key with scan code Code.
   static std::string Ext(Byte Code) {

@@ -150,10 +150,10 @@ TEST_F(EditorKeyLoop, AltJSelectsOnlyAnExistingLayer) {
 }
 
 TEST_F(EditorKeyLoop, AltJAsksOnRowTwentyFive) {
-  const std::size_t Before = Out.size();
+  const std::size_t Before = Sent.size();
   Type(Alt('j') + "\r");
-  EXPECT_NE(Out.find("\x1b[25;1H", Before), std::string::npos);
-  EXPECT_NE(Out.find("Select Layer 1 to 30", Before), std::string::npos);
+  EXPECT_NE(Sent.find("\x1b[25;1H", Before), std::string::npos);
+  EXPECT_NE(Sent.find("Select Layer 1 to 30", Before), std::string::npos);
 }
 
 TEST_F(EditorKeyLoop, AltEPicksFromTheLayerList) {
@@ -225,8 +225,8 @@ TEST_F(EditorKeyLoop, ExitAnsweredNoLeavesTheScreenAsItWas) {
 TEST_F(EditorKeyLoop, ExitQuestionIsAskedInABoxThatCloses) {
   Queue("  \r");  // Space toggles twice: the answer is No
   ExitProgram();
-  EXPECT_NE(Out.find("Are you sure?"), std::string::npos);
-  EXPECT_NE(Out.find(" Yes "), std::string::npos);
+  EXPECT_NE(Sent.find("Are you sure?"), std::string::npos);
+  EXPECT_NE(Sent.find(" Yes "), std::string::npos);
   EXPECT_EQ(ScreenText(30, 10, 21), std::string(21, ' '));
   EXPECT_EQ(ScreenText(34, 11, 13), std::string(13, ' '));
 }

@@ -208,12 +208,12 @@ TEST_F(LayerTest, TakeTransparentReadsTheCellOfTheGivenLayer) {
 }
 
 TEST_F(LayerTest, CellPrimitivesStoreWithoutDrawingAndStayInsideTheImage) {
-  const std::string Before = Out;
+  const std::string Before = Sent;
   LayerSetCell(80, 25, 0x1F, 'Z');
   EXPECT_EQ(LayerCh(80, 25), 'Z');
   EXPECT_EQ(LayerAttr(80, 25), 0x1F);
   EXPECT_EQ(CurLayerImage().CursorX, 81);  // the image cursor follows the cell
-  EXPECT_EQ(Out, Before);                  // nothing drawn
+  EXPECT_EQ(Sent, Before);                  // nothing drawn
   LayerSetCell(0, 1, 7, 'q');
   LayerSetCell(81, 1, 7, 'q');
   LayerSetCell(1, 51, 7, 'q');
@@ -227,7 +227,7 @@ TEST_F(LayerTest, CellPrimitivesStoreWithoutDrawingAndStayInsideTheImage) {
   EXPECT_EQ(LayerAttr(2, 4), 0x0C);
   LayerWriteStr(79, 50, 7, "wxyz");  // stops at the end of the image
   EXPECT_EQ(CurLayerImage().At(80, 50).Ch, 'x');
-  EXPECT_EQ(Out, Before);
+  EXPECT_EQ(Sent, Before);
 }
 
 TEST_F(LayerTest, LayerListEntriesHoldNamePaddedAndTwoDigitNumber) {
@@ -254,6 +254,22 @@ TEST_F(LayerTest, LayerListLeavesTheScreenAndCursorAsTheyWere) {
   EXPECT_EQ(WhereX(), 12);
   EXPECT_EQ(WhereY(), 7);
   EXPECT_EQ(ScreenText(30, 8, 19), std::string(19, ' '));
+}
+
+TEST_F(LayerTest, LayerListShowsPipeCodesInANameAsText) {
+  SetLayerName(LayerRecs[1], "|CL|15|[Xy");
+  WriteXY(1, 1, 7, "keep");
+  TConsoleImageRec During{};
+  Keys.OnRead = [&] { SaveScreen(During); };
+  const std::size_t Before = Sent.size();
+  Queue("\r");
+  SelectLayerDialog();
+  Keys.OnRead = nullptr;
+  std::string Row;
+  for (int X = 32; X < 43; ++X) Row += static_cast<char>(During.At(X, 9).Ch);
+  EXPECT_EQ(Row, "|CL|15|[Xy ");
+  EXPECT_EQ(During.At(1, 1).Ch, 'k');  // no clear screen ran
+  EXPECT_EQ(Sent.find("\x1b[2J", Before), std::string::npos);
 }
 
 TEST_F(LayerTest, CopyDialogCopiesOnlyToAnExistingLayer) {

@@ -97,13 +97,13 @@ TEST_F(EditorStatusBar, OutsideNamesAreShownAsTextNeverAsPipeCodes) {
   SetLayerName(LayerRecs[1], "|CL|PA|15x");
   DocFileName = "|CL|[X.ans";
   WriteXY(1, 1, 7, "keep");
-  const std::size_t Before = Out.size();
+  const std::size_t Before = Sent.size();
   DrawStatusBar();
   EXPECT_EQ(ScreenText(1, 1, 4), "keep");  // no clear screen
   EXPECT_EQ(ScreenText(44, 25, 10), "|CL|[X.ans");
   EXPECT_EQ(ScreenText(57, 25, 10), "|CL|PA|15x");
   EXPECT_EQ(ScreenAttr(65, 25), 7);
-  EXPECT_EQ(Out.find("\x1b[2J", Before), std::string::npos);
+  EXPECT_EQ(Sent.find("\x1b[2J", Before), std::string::npos);
 }
 
 TEST_F(EditorStatusBar, ControlBytesInANameCannotMoveTheBar) {
@@ -125,9 +125,9 @@ TEST_F(EditorStatusBar, EveryKeyRedrawsTheBarAndNoneWhenItIsOff) {
   Type(Alt('z'));  // off: row 25 of the layer comes back
   EXPECT_FALSE(StatusBarOn);
   EXPECT_EQ(ScreenText(1, 25, 80), std::string(80, ' '));
-  const std::size_t Before = Out.size();
+  const std::size_t Before = Sent.size();
   Type(std::string(1, '\x02'));
-  EXPECT_EQ(Out.size(), Before);  // nothing drawn at all
+  EXPECT_EQ(Sent.size(), Before);  // nothing drawn at all
   Type(Alt('z'));
   EXPECT_EQ(ScreenText(28, 25, 11), "Normal Mode");
 }
