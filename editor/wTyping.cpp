@@ -10,6 +10,7 @@
 #include "MainProgram.h"
 #include "wConsole.h"
 #include "wCursor.h"
+#include "wDialogs.h"
 #include "wLayers.h"
 
 extern char** environ;
@@ -31,19 +32,12 @@ const Byte EliteMap[58] = {
     224, 225, 155, 235, 238, 159, 103, 104, 173, 245, 107, 156, 109, 252, 48, 112, 113, 231, 36, 194,
     117, 251, 119, 247, 230, 122};
 
-const Byte CharSets[10][10] = {
-    {218, 191, 192, 217, 196, 179, 195, 180, 193, 194}, {201, 187, 200, 188, 205, 186, 199, 185, 202, 203},
-    {213, 184, 212, 190, 205, 179, 198, 189, 207, 209}, {197, 206, 216, 215, 159, 233, 155, 156, 153, 239},
-    {176, 177, 178, 219, 220, 223, 221, 222, 254, 249}, {214, 183, 211, 189, 196, 186, 199, 182, 208, 210},
-    {174, 175, 242, 243, 244, 245, 246, 247, 240, 251}, {166, 167, 168, 169, 170, 171, 172, 248, 252, 253},
-    {224, 225, 226, 235, 238, 237, 234, 228, 229, 230}, {232, 233, 234, 155, 156, 157, 159, 145, 146, 247}};
-
 const char* const BeepCommand = "play -q -n synth 0.1 sin 880";
 
 char CharSetChar(Byte Set, Byte K) {
   if (Set < 1 || Set > 10) Set = 1;
   if (K < 1 || K > 10) K = 1;
-  return static_cast<char>(CharSets[Set - 1][K - 1]);
+  return static_cast<char>(PickCharsetSets[Set - 1][K - 1]);
 }
 
 Byte MapTypedChar(Byte Mode, char Key) {

@@ -47,10 +47,8 @@ extern TGrChar GrChar;
 // Character each key 65 ("A") .. 122 ("z") writes: index Key - 65.
 extern const Byte NormalMap[58];
 extern const Byte EliteMap[58];
-// Set 1..10, character 1..10: CharSets[Set - 1][K - 1].
-extern const Byte CharSets[10][10];
-
-// Character K (1..10) of set Set; a set outside 1..10 counts as set 1.
+// Character K (1..10) of set Set, from the ten sets the character-set picker
+// shows; a set outside 1..10 counts as set 1.
 char CharSetChar(Byte Set, Byte K);
 // What key Key writes in draw mode Mode; 0 when it writes nothing (letters
 // in Color and Line mode).

@@ -549,8 +549,10 @@ TEST_F(PickerLayerNumber, OnlyANumberOfAnExistingLayerSwitchesTheLayer) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
-    // Start each case at column 5, row 3.
-    TypeTo(kPgUp + kHome + Repeat(kRight, 4) + Repeat(kDown, 2), 5, 3);
+    // Start each case at column 5, row 3, going through (1, 1) so that the
+    // wait cannot end on the position a refused case left.
+    TypeTo(kPgUp + kHome, 1, 1);
+    TypeTo(Repeat(kRight, 4) + Repeat(kDown, 2), 5, 3);
     const TShot Before = Shoot(T);
     Open(Alt('j'), "Select Layer 1 to 30");
     if (!C.Keys.empty()) {
