@@ -28,30 +28,9 @@ namespace fs = std::filesystem;
 
 const std::string kCtrlY = Ctrl('y');
 
-// Keeps a copy of the screen as it was when each key of the script was read
-// (Shot(i) for key i).
-class Dialog : public TConsoleFixture {
+class Dialog : public TShotsFixture {
  protected:
-  std::vector<TConsoleScreenRec> Shots;
-
-  void SetUp() override {
-    TConsoleFixture::SetUp();
-    LineInputInit();
-    Keys.OnRead = [this] { Shots.push_back(Out->Buffer); };
-  }
-  void TearDown() override {
-    LineInputInit();
-    TConsoleFixture::TearDown();
-  }
-
-  // Replaces the key script and forgets the shots.
-  void Script(const std::vector<TKeyStep>& K) {
-    Keys.Set(K);
-    Shots.clear();
-  }
   bool ScriptDone() { return Keys.Done(); }
-  // The screen when key I of the script was read.
-  const TConsoleScreenRec& Shot(std::size_t I) const { return Shots.at(I); }
 
   using TConsoleFixture::At;
   using TConsoleFixture::Row;

@@ -26,14 +26,6 @@ std::vector<TKeyStep> K(const std::string& Text, const std::vector<TKeyStep>& Mo
 
 class LineInput : public TConsoleFixture {
  protected:
-  void SetUp() override {
-    TConsoleFixture::SetUp();
-    LineInputInit();
-  }
-  void TearDown() override {
-    LineInputInit();
-    TConsoleFixture::TearDown();
-  }
   void Script(const std::vector<TKeyStep>& Ks) {
     Keys.Set({});
     Keys.Add(Ks);

@@ -16,26 +16,8 @@ namespace {
 
 const std::string kCtrlY = Ctrl('y');
 
-// The kit's console fixture, with the line-input settings put back around
-// each test and a copy of the shadow screen taken as each key is read.
-class MenuForm : public TConsoleFixture {
+class MenuForm : public TShotsFixture {
  protected:
-  std::vector<TConsoleScreenRec> Shots;
-
-  void SetUp() override {
-    TConsoleFixture::SetUp();
-    LineInputInit();
-    Keys.OnRead = [this] { Shots.push_back(Out->Buffer); };
-  }
-  void TearDown() override {
-    LineInputInit();
-    TConsoleFixture::TearDown();
-  }
-  void Script(const std::vector<TKeyStep>& K) {
-    Keys.Set({});
-    Keys.Add(K);
-    Shots.clear();
-  }
   // Every key of the script was read.
   bool AllKeysRead() { return Keys.Done(); }
   static std::string Text(const TConsoleScreenRec& S, int X, int Y, int N) {

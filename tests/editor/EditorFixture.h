@@ -42,7 +42,6 @@ class EditorTest : public TConsoleFixture {
     std::filesystem::current_path(Dir);
     BeforeStart();
     TConsoleFixture::SetUp();
-    LineInputInit();
     MainMenu = new TMenuForm();
     StatusBarOn = true;
     RulerOn = false;

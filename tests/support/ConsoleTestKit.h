@@ -34,6 +34,7 @@
 #include "m_Input.h"
 #include "m_Output.h"
 #include "wConsole.h"
+#include "wLineInput.h"
 #include "wTypes.h"
 
 // ---- Keys -------------------------------------------------------------------
@@ -277,6 +278,7 @@ class TConsoleFixture : public ::testing::Test {
     ConsoleOut = Out.get();
     ConsoleIn = In.get();
     ConsoleInit(80, 25);
+    LineInputInit();
     Current() = this;
     SetDelayProc([](std::uint16_t MS) {
       if (TConsoleFixture* F = Current()) {
@@ -292,6 +294,7 @@ class TConsoleFixture : public ::testing::Test {
     ConsoleOut = nullptr;
     ConsoleIn = nullptr;
     ConsoleInit(80, 25);
+    LineInputInit();
   }
 
   // Forgets the output captured so far.
@@ -347,4 +350,23 @@ class TConsoleFixture : public ::testing::Test {
     static TConsoleFixture* F = nullptr;
     return F;
   }
+};
+
+// The console fixture with a copy of the shadow screen taken as each key of
+// the script is read (Shot(i) for key i).
+class TShotsFixture : public TConsoleFixture {
+ protected:
+  std::vector<TConsoleScreenRec> Shots;
+
+  void SetUp() override {
+    TConsoleFixture::SetUp();
+    Keys.OnRead = [this] { Shots.push_back(Out->Buffer); };
+  }
+  // Replaces the key script and forgets the shots.
+  void Script(const std::vector<TKeyStep>& K) {
+    Keys.Set(K);
+    Shots.clear();
+  }
+  // The screen when key I of the script was read.
+  const TConsoleScreenRec& Shot(std::size_t I) const { return Shots.at(I); }
 };
