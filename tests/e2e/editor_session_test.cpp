@@ -3,6 +3,8 @@
 // keys, the page keys, Color and Line mode, the settings file, and the ways
 // the program ends.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -285,6 +287,57 @@ TEST_F(EditorWithOwnTabRuler, TabFollowsTheRulerOfTheFile) {
                         {kHome + "\t", 1}, {"\t", 11}, {kEnd + "\t", 1}, {"\t", 11}};
   for (const Step& S : Steps) TypeTo(S.Keys, S.X, 1);
   EXPECT_EQ(Text(1, 1, 3), "ab ");
+}
+
+// A settings file that is no regular file neither holds the editor at start
+// nor takes the keys away, and is left as it was at exit.
+class EditorWithFifoSettings : public EditorSession {
+  void BeforeStart() override { ASSERT_EQ(mkfifo((T.Dir() + "/tarvello.ini").c_str(), 0600), 0); }
+};
+
+TEST_F(EditorWithFifoSettings, StartsWithDefaultsAndExitLeavesTheFifo) {
+  EXPECT_NE(Bar().find("Normal Mode"), std::string::npos);
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+  struct stat St {};
+  ASSERT_EQ(stat((T.Dir() + "/tarvello.ini").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISFIFO(St.st_mode));
+}
+
+class EditorWithEndlessSettings : public EditorSession {
+  void BeforeStart() override { ASSERT_EQ(symlink("/dev/zero", (T.Dir() + "/tarvello.ini").c_str()), 0); }
+};
+
+TEST_F(EditorWithEndlessSettings, StartsWithDefaultsAndExitLeavesTheLink) {
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+  char Target[64] = {};
+  ASSERT_GT(readlink((T.Dir() + "/tarvello.ini").c_str(), Target, sizeof Target - 1), 0);
+  EXPECT_STREQ(Target, "/dev/zero");
+}
+
+class EditorWithCrSettings : public EditorSession {
+  void BeforeStart() override { T.WriteFile("tarvello.ini", "[Various]\rSelCharSet=2\rOwn=yes\r"); }
+};
+
+TEST_F(EditorWithCrSettings, ReadsEveryLineAndKeepsTheLineEnds) {
+  EXPECT_EQ(Bar().substr(8, 10), "\xc9\xbb\xc8\xbc\xcd\xba\xc7\xb9\xca\xcb");  // set 2 from the file
+  ExitEditor();
+  const std::string Ini = T.ReadFile("tarvello.ini");
+  EXPECT_EQ(Ini.find('\n'), std::string::npos) << Ini;
+  EXPECT_EQ(Ini.find("[Various]"), Ini.rfind("[Various]")) << "no second section appended\n" << Ini;
+  EXPECT_NE(Ini.find("\rSelCharSet=2\r"), std::string::npos) << Ini;
+  EXPECT_NE(Ini.find("\rOwn=yes\r"), std::string::npos) << Ini;
+}
+
+// A fatal signal after start-up still hands the terminal back as it was.
+TEST_F(EditorExit, AFatalSignalRestoresTheTerminal) {
+  kill(T.Pid(), SIGABRT);
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+  EXPECT_EQ(T.TermSignal(), SIGABRT);
+  termios After{};
+  ASSERT_TRUE(T.GetTermios(After));
+  EXPECT_TRUE(SameTermios(After, T.InitialTermios()));
 }
 
 class EditorWithBadSettings : public EditorSession {
