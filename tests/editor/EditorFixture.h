@@ -23,6 +23,12 @@
 #include "wSettings.h"
 #include "wTyping.h"
 
+// Thrown by the fixture's end of the process: the shut-down has run and
+// would end the process with Code.
+struct TProcessEnd {
+  int Code;
+};
+
 // The editor started on the shared console kit: its captured output
 // (Sent), its key script (Keys) and its virtual clock, so that the splash
 // screen's waits take no time.
@@ -33,6 +39,16 @@ class EditorTest : public TConsoleFixture {
 
   // Files to have in the directory before the editor starts.
   virtual void BeforeStart() {}
+
+  // Set when the shut-down ended the "process" (threw TProcessEnd); it has
+  // freed the terminal objects and the menu form by then.
+  static inline bool ProcessEnded = false;
+  static inline int ProcessEndCode = -1;
+  [[noreturn]] static void ThrowProcessEnd(int Code) {
+    ProcessEnded = true;
+    ProcessEndCode = Code;
+    throw TProcessEnd{Code};
+  }
 
   void SetUp() override {
     OldDir = std::filesystem::current_path();
@@ -49,10 +65,18 @@ class EditorTest : public TConsoleFixture {
     LastDir = 0;
     GrChar = TGrChar{};
     Settings = TSettings{};
+    ProcessEnded = false;
+    ProcessEndCode = -1;
+    EndProcess = ThrowProcessEnd;
     InitEditorState();
   }
 
   void TearDown() override {
+    EndProcess = ExitProcess;
+    if (ProcessEnded) {  // the shut-down deleted them
+      (void)Out.release();
+      (void)In.release();
+    }
     delete MainMenu;
     MainMenu = nullptr;
     TConsoleFixture::TearDown();

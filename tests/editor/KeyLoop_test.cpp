@@ -319,3 +319,18 @@ TEST_F(EditorKeyLoop, LoopPositionIsTakenBeforeEachKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorKeyLoop, ExitAnsweredYesWritesTheSettingsAndEndsWithCodeZero) {
+  Settings.PGKeys = true;
+  Queue(kLeft + "\r");  // Left chooses Yes
+  EXPECT_THROW(ExitProgram(), TProcessEnd);
+  EXPECT_TRUE(ProcessEnded);
+  EXPECT_EQ(ProcessEndCode, 0);
+  EXPECT_EQ(ConsoleOut, nullptr) << "the terminal objects are freed";
+  EXPECT_EQ(MainMenu, nullptr);
+  EXPECT_NE(ReadFile("tarvello.ini").find("PGKeys=1"), std::string::npos);
+}
+
+}  // namespace
