@@ -11,6 +11,7 @@
 #include "wIniFile.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wScreens.h"
 #include "wSettings.h"
@@ -222,6 +223,7 @@ const TCharKeyCommand CharKeys[] = {
     {8, CmdBackspace},
     {9, TabKey},
     {13, NewLine},
+    {27, RunMenu},
 };
 
 const TExtKeyCommand ExtKeys[] = {
@@ -249,19 +251,6 @@ const TExtKeyCommand ExtKeys[] = {
     {81, CmdPageDown},        // PgDn
     {82, ToggleInsert},       // Ins
 };
-
-void SetUpMainMenu() {
-  MainMenu->HelpSize = 79;
-  MainMenu->HelpX = 1;
-  MainMenu->HelpAttr = 15;
-  MainMenu->cLo = 7;
-  MainMenu->cHi = 112;
-  MainMenu->cData = 15;
-  MainMenu->cLoKey = 15;
-  MainMenu->cHiKey = 240;
-  MainMenu->cField1 = 11;
-  MainMenu->cField2 = 12;
-}
 
 std::string CurrentDir() {
   char Buf[4096];
