@@ -2,9 +2,11 @@
 
 #include <string>
 
-#include "MainProgram.h"
+#include "wCommands.h"
 #include "wConsole.h"
 #include "wDialogs.h"
+#include "wEditState.h"
+#include "wKeyCodes.h"
 #include "wLayers.h"
 #include "wLineInput.h"
 #include "wMenuForm.h"
@@ -15,9 +17,6 @@
 
 namespace {
 
-constexpr Byte ScanLeft = 75, ScanRight = 77, ScanDown = 80;
-constexpr char KeyEsc = 27;
-
 // ---- small commands carried out by the menu itself --------------------------
 
 // A name asked in an input box; false when the user pressed Esc or left the
@@ -27,7 +26,7 @@ bool AskLayerName(const std::string& Title, const std::string& Default, std::str
   TConsoleImageRec Under;
   SaveScreen(Under);
   const std::string OldExits = InputLoChars;
-  if (OldExits.find(KeyEsc) == std::string::npos) InputLoChars += KeyEsc;
+  if (OldExits.find(static_cast<char>(KeyEsc)) == std::string::npos) InputLoChars += static_cast<char>(KeyEsc);
   Name = InputBox(Title, "Name", 12, 12, Default);
   const bool Cancelled = InputExitKey == KeyEsc;
   InputLoChars = OldExits;
@@ -90,17 +89,9 @@ void MenuTheDrawFont() {
 
 void MenuAsciiTable() { GrChar.AsciiPick = static_cast<char>(PickChar(32)); }
 
-void MenuPickColor() { GrChar.CurAttr = PickColor(GrChar.CurAttr); }
-
-void MenuCharset() {
-  const Byte R = PickCharset(GrChar.SelCharSet);
-  if (R >= 1 && R <= 10) GrChar.SelCharSet = R;
-}
-
 void MenuDrawMode() {
   SetTextAttr(7);
-  const Byte R = PickDrawMode(DrawMode);
-  if (R != 255) DrawMode = R;
+  CmdPickDrawMode();
 }
 
 void MenuSaveToCursor() { GrChar.SaveToCursorOption = ShowMsgBox(1, "Save to Cursor Position?"); }
@@ -168,9 +159,9 @@ const TMenuItem FontItems[] = {
 };
 
 const TMenuItem ToolItems[] = {
-    {'P', " Pick Color ", "Choose Color Dialog", Leave(MenuPickColor)},
+    {'P', " Pick Color ", "Choose Color Dialog", Leave(CmdPickColor)},
     {'A', " ASCII Table ", "ASCII Table", Leave(MenuAsciiTable)},
-    {'S', " Charset ", "Select CharSet", Leave(MenuCharset)},
+    {'S', " Charset ", "Select CharSet", Leave(CmdPickCharset)},
     {'D', " Draw Mode ", "Select DrawMode (Normal, Line, Color)", Leave(MenuDrawMode)},
     {'G', " Global ", "Global Functions", Later},
     {'E', " GameBoy Exp.", "Import GameBoy Graphics", Later},

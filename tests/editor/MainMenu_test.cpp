@@ -117,7 +117,7 @@ TEST_F(EditorMenu, EveryPullDownDrawsItsBoxTitleItemsAndHelpCellForCell) {
       EXPECT_EQ(ShotText(S, P.ItemX, Row, P.Width), PadRight(It.Label, P.Width, ' ').substr(0, P.Width)) << Row;
       EXPECT_EQ(S.At(P.X2, Row).Ch, 179) << Row;  // the right edge stays
       const int Hot = HotColumn(P.ItemX, It.Label, It.HotKey);
-      if (It.HotKey != 'X' || N != 2) EXPECT_NE(Hot, 0) << It.Label;  // Rename has no X
+      if (It.HotKey != 'X' || N != 2) { EXPECT_NE(Hot, 0) << It.Label; }  // Rename has no X
       if (I == 0)
         ExpectAttrs(S, P.ItemX, Row, P.Width, 112, Hot, 240);
       else
@@ -385,7 +385,7 @@ TEST(MenuData, HelpTextsFitTheHelpLineAndLabelsTheirColumns) {
       // A label may be wider than its pull-down only by blanks, which the
       // menu cuts so that the frame stays whole.
       const std::string Label = P.Items[I].Label;
-      if (Label.size() > P.Width) EXPECT_EQ(Label.substr(P.Width), std::string(Label.size() - P.Width, ' '));
+      if (Label.size() > P.Width) { EXPECT_EQ(Label.substr(P.Width), std::string(Label.size() - P.Width, ' ')); }
     }
   }
   EXPECT_EQ(MenuPullDown(0), nullptr);
