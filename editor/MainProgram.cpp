@@ -5,6 +5,7 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
 #include "wLayers.h"
@@ -81,6 +82,7 @@ void InitEditorState() {
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
   FontsPath = ReadFontsPath();
+  ClearDocSauce();
 
   SetTextAttr(7);
   ClearScreen();

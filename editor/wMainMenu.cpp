@@ -6,10 +6,13 @@
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wEditState.h"
+#include "wExport.h"
+#include "wFileCmds.h"
 #include "wKeyCodes.h"
 #include "wLayers.h"
 #include "wLineInput.h"
 #include "wMenuForm.h"
+#include "wSauceEdit.h"
 #include "wScreens.h"
 #include "wSettings.h"
 #include "wStrUtil.h"
@@ -94,7 +97,10 @@ void MenuDrawMode() {
   CmdPickDrawMode();
 }
 
-void MenuSaveToCursor() { GrChar.SaveToCursorOption = ShowMsgBox(1, "Save to Cursor Position?"); }
+void MenuSaveToCursor() {
+  GrChar.SaveToCursorOption = ShowMsgBox(1, "Save to Cursor Position?");
+  SaveToCursor = GrChar.SaveToCursorOption;
+}
 
 void MenuPGKeys() {
   Settings.PGKeys = !Settings.PGKeys;
@@ -110,6 +116,29 @@ void MenuTransAttr() { Settings.TransAttr = PickColor(Settings.TransAttr); }
 
 void MenuGetTrans() { TakeTransparentFromCell(GrChar.LoopX, GrChar.LoopY, static_cast<Byte>(CurLayer)); }
 
+// A line or column operation on a layer image.
+using TLayerOp = void (*)(TConsoleImageRec&);
+
+// The operation at the key loop's cursor (LoopX, LoopY), where the line and
+// column operations work.
+template <TLayerOp Op>
+void AtCursor() {
+  Op(CurLayerImage());
+  SetModified();
+}
+
+// The operation at column 1, row 1; the cursor stays where it was.
+template <TLayerOp Op>
+void Move() {
+  CopyCursorToSaved();
+  GrChar.LoopX = 1;
+  GrChar.LoopY = 1;
+  GotoXY(1, 1);
+  Op(CurLayerImage());
+  SetModified();
+  CopySavedToCursor();
+}
+
 // ---- the data ---------------------------------------------------------------
 
 const TMenuItem FileItems[] = {
@@ -117,7 +146,7 @@ const TMenuItem FileItems[] = {
     {'O', " Open", "Open ANS/TVL File", Later},
     {'S', " Save File ", "Save to TVL Format", Later},
     {'E', " Export    ", "Export to Other Formats", Later},
-    {'U', " Sauce     ", "Edit Sauce Data", Later},
+    {'U', " Sauce     ", "Edit Sauce Data", Leave(EditSauce)},
     {'X', " Exit      ", "Exit Tarvello", Leave(ExitProgram)},
 };
 
