@@ -5,6 +5,7 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wExport.h"
 #include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
@@ -81,6 +82,7 @@ void InitEditorState() {
   LoadSettings();
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
+  SaveToCursor = false;
   FontsPath = ReadFontsPath();
   ClearDocSauce();
 
