@@ -18,6 +18,7 @@
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void InitEditorState() {
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
   SaveToCursor = false;
+  ResetUndo();
   FontsPath = ReadFontsPath();
   ClearDocSauce();
 
