@@ -15,14 +15,17 @@
 #include "wDialogs.h"
 #include "wImageBuf.h"
 #include "wEditState.h"
+#include "wFileCmds.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wScreens.h"
 #include "wSettings.h"
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ const TCommand Commands[] = {
     {"Backspace", CharKey(KeyBackspace), CmdBackspace, 0},
     {"Tab", CharKey(KeyTab), TabKey, 0},
     {"New line", CharKey(KeyEnter), NewLine, 0},
+    {"Undo", CharKey(KeyCtrlZ), UndoRestore, 0},
+    {"Menu", CharKey(KeyEsc), RunMenu, 0},
     // Alt keys.
     {"Next foreground", ExtKey(ScanAltQ), CmdCycleFore, 0},
     {"Next background", ExtKey(ScanAltW), CmdCycleBack, 0},
@@ -48,6 +53,9 @@ const TCommand Commands[] = {
     {"Status bar", ExtKey(ScanAltZ), CmdToggleStatusBar, 0},
     {"Exit", ExtKey(ScanAltX), ExitProgram, 0},
     {"Character set", ExtKey(ScanAltC), CmdPickCharset, 0},
+    {"Save As", ExtKey(ScanAltS), CmdSaveAs, 0},
+    {"Open", ExtKey(ScanAltO), CmdOpen, 20},
+    {"Undo step", ExtKey(ScanUndo), UndoStep, 0},
     // Function keys: the characters of the selected set.
     {"F1 character", ExtKey(ScanF1), CmdFKey<1>, 2},
     {"F2 character", ExtKey(ScanF2), CmdFKey<2>, 2},
@@ -109,7 +117,7 @@ const TCommand* FindCommandByName(const char* Name) {
   return nullptr;
 }
 
-void OfferUndo(Byte Weight) { (void)Weight; }
+void OfferUndo(Byte Weight) { SaveUndoSnapshot(Weight, CurLayerImage()); }
 
 bool RunKeyCommand(TKey Key) {
   const TCommand* C = FindCommand(Key);
@@ -307,6 +315,7 @@ void ShutDown() {
   delete MainMenu;
   MainMenu = nullptr;
   SaveSettings();
+  DeleteUndoFiles();
   // The output object sends what it still holds and puts back the terminal
   // settings it found; the process exit puts back those of the start.
   delete ConsoleOut;
