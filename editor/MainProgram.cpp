@@ -5,31 +5,22 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wExport.h"
+#include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wScreens.h"
 #include "wSettings.h"
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
-
-void SetUpMainMenu() {
-  MainMenu->HelpSize = 79;
-  MainMenu->HelpX = 1;
-  MainMenu->HelpAttr = 15;
-  MainMenu->cLo = 7;
-  MainMenu->cHi = 112;
-  MainMenu->cData = 15;
-  MainMenu->cLoKey = 15;
-  MainMenu->cHiKey = 240;
-  MainMenu->cField1 = 11;
-  MainMenu->cField2 = 12;
-}
 
 std::string CurrentDir() {
   char Buf[4096];
@@ -92,7 +83,10 @@ void InitEditorState() {
   LoadSettings();
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
+  SaveToCursor = false;
+  ResetUndo();
   FontsPath = ReadFontsPath();
+  ClearDocSauce();
 
   SetTextAttr(7);
   ClearScreen();

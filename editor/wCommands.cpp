@@ -1,6 +1,7 @@
 // The editor's command table and the commands of the key loop.
 #include "wCommands.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -8,17 +9,23 @@
 
 #include "wConsole.h"
 #include "wCursor.h"
+#include "wFileIO.h"
+#include "wFontTool.h"
+#include "wTDF.h"
 #include "wDialogs.h"
 #include "wImageBuf.h"
 #include "wEditState.h"
+#include "wFileCmds.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wScreens.h"
 #include "wSettings.h"
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -28,6 +35,8 @@ const TCommand Commands[] = {
     {"Backspace", CharKey(KeyBackspace), CmdBackspace, 0},
     {"Tab", CharKey(KeyTab), TabKey, 0},
     {"New line", CharKey(KeyEnter), NewLine, 0},
+    {"Undo", CharKey(KeyCtrlZ), UndoRestore, 0},
+    {"Menu", CharKey(KeyEsc), RunMenu, 0},
     // Alt keys.
     {"Next foreground", ExtKey(ScanAltQ), CmdCycleFore, 0},
     {"Next background", ExtKey(ScanAltW), CmdCycleBack, 0},
@@ -38,11 +47,15 @@ const TCommand Commands[] = {
     {"Transparent from cell", ExtKey(ScanAltP), CmdTakeTransparent, 0},
     {"Pick colour", ExtKey(ScanAltA), CmdPickColor, 0},
     {"Draw mode", ExtKey(ScanAltD), CmdPickDrawMode, 0},
+    {"Font tool", ExtKey(ScanAltF), CmdFontTool, 0},
     {"Help", ExtKey(ScanAltH), CmdHelp, 0},
     {"Layer by number", ExtKey(ScanAltJ), CmdLayerByNumber, 0},
     {"Status bar", ExtKey(ScanAltZ), CmdToggleStatusBar, 0},
     {"Exit", ExtKey(ScanAltX), ExitProgram, 0},
     {"Character set", ExtKey(ScanAltC), CmdPickCharset, 0},
+    {"Save As", ExtKey(ScanAltS), CmdSaveAs, 0},
+    {"Open", ExtKey(ScanAltO), CmdOpen, 20},
+    {"Undo step", ExtKey(ScanUndo), UndoStep, 0},
     // Function keys: the characters of the selected set.
     {"F1 character", ExtKey(ScanF1), CmdFKey<1>, 2},
     {"F2 character", ExtKey(ScanF2), CmdFKey<2>, 2},
@@ -104,7 +117,7 @@ const TCommand* FindCommandByName(const char* Name) {
   return nullptr;
 }
 
-void OfferUndo(Byte Weight) { (void)Weight; }
+void OfferUndo(Byte Weight) { SaveUndoSnapshot(Weight, CurLayerImage()); }
 
 void ExitProcess(int Code) { std::exit(Code); }
 
@@ -125,10 +138,57 @@ void DispatchExtKey(Byte Code) { RunKeyCommand(ExtKey(Code)); }
 // ---- the commands ------------------------------------------------------------
 
 void CmdBackspace() {
-  // The TheDraw Backspace needs a loaded font; that mode is never set without one.
-  if (DrawMode == DrawFont) return;
+  if (DrawMode == DrawFont) {
+    FontBackspace();
+    return;
+  }
   BackspaceKey();
   SetModified();
+}
+
+void FontBackspace() {
+  OfferUndo(10);
+  if (TypedGlyphs.empty()) return;
+  const TTypedGlyph G = TypedGlyphs.back();
+  TypedGlyphs.pop_back();
+  const int X = WhereX(), Y = WhereY();
+  // The glyph began Advance columns to the left; exactly its cells go, as
+  // far as they lie on the screen, and the cursor goes to its first column.
+  const int L = std::max(1, X - G.Advance);
+  const int R = std::min(80, L + G.Width - 1);
+  const int B = std::min(25, Y + G.Height - 1);
+  if (R >= L && B >= Y) {
+    ClearArea(static_cast<Byte>(L), static_cast<Byte>(Y), static_cast<Byte>(R), static_cast<Byte>(B));
+    SetModified();
+  }
+  GotoXY(L, Y);
+}
+
+bool ChooseTdfFont() {
+  FontToolDir = AddPathSlash(FontsPath);
+  // The tool works on copies: when it is left without a font, the editor
+  // keeps the one it had.
+  std::string File = GrChar.FontFile;
+  Byte Index = GrChar.FontIndex;
+  if (!RunFontTool(File, Index)) {
+    if (!GrChar.FontFile.empty() && LoadFontFile(GrChar.FontFile)) SelectFont(GrChar.FontIndex);
+    return false;
+  }
+  GrChar.FontFile = File;
+  GrChar.FontIndex = Index;
+  if (LoadFontFile(GrChar.FontFile)) {
+    DrawMode = DrawFont;
+    SelectFont(GrChar.FontIndex);
+    return true;
+  }
+  GrChar.FontFile.clear();
+  ShowMsgBox(0, "Font Loading Error");
+  return false;
+}
+
+void CmdFontTool() {
+  ChooseTdfFont();
+  RestoreScreen(CurLayerImage());
 }
 
 void CmdPrintable() {
@@ -259,6 +319,7 @@ void ShutDown() {
   delete MainMenu;
   MainMenu = nullptr;
   SaveSettings();
+  DeleteUndoFiles();
   // The output object sends what it still holds and puts back the terminal
   // settings it found; the process exit puts back those of the start.
   delete ConsoleOut;
