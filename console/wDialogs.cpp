@@ -14,19 +14,13 @@
 
 #include "wConsole.h"
 #include "wFileIO.h"
+#include "wKeyCodes.h"
 #include "wLineInput.h"
 #include "wQuickSort.h"
 #include "wStrUtil.h"
 
 namespace {
 
-constexpr int ScreenCols = 80;
-constexpr int ScreenRows = 25;
-constexpr char KeyEnter = 13;
-constexpr char KeyEsc = 27;
-constexpr char KeyTab = 9;
-constexpr Byte ScanHome = 71, ScanUp = 72, ScanLeft = 75, ScanRight = 77, ScanEnd = 79,
-               ScanDown = 80;
 
 // The widest message or field a centred box can hold and stay on screen.
 constexpr std::size_t MaxBoxText = 76;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "wConsole.h"
+#include "wKeyCodes.h"
 #include "wStrUtil.h"
 
 const unsigned char FrameChars[8][8] = {
@@ -19,8 +20,6 @@ const unsigned char FrameChars[8][8] = {
 
 namespace {
 
-constexpr int ScreenCols = 80;
-constexpr int ScreenRows = 25;
 constexpr char TrackChar = static_cast<char>(0xB0);
 constexpr char ThumbChar = static_cast<char>(0xB2);
 
@@ -305,8 +304,8 @@ struct ListKey {
 };
 
 const ListKey ListKeys[] = {
-    {71, ListHome},     {72, ListUp},       {73, ListPageUp},   {75, ListPageUp},
-    {79, ListEnd},      {80, ListDownStep}, {81, ListPageDown}, {77, ListPageDown},
+    {ScanHome, ListHome}, {ScanUp, ListUp},           {ScanPgUp, ListPageUp}, {ScanLeft, ListPageUp},
+    {ScanEnd, ListEnd},   {ScanDown, ListDownStep}, {ScanPgDn, ListPageDown}, {ScanRight, ListPageDown},
 };
 
 }  // namespace
@@ -391,12 +390,12 @@ bool TMenuList::HandleChar(char Ch) {
     return true;
   }
   switch (Code) {
-    case 1:  // Ctrl-A: search again
+    case KeyCtrlA:  // search again
       DoSearch();
       break;
-    case 25:  // Ctrl-Y: the search ends at the next key
+    case KeyCtrlY:  // the search ends at the next key
       break;
-    case 8:  // Backspace
+    case KeyBackspace:
       if (!SearchText.empty()) {
         SearchText.pop_back();
         DoSearch();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wLineInput.h"
