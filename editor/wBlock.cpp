@@ -8,8 +8,12 @@
 
 #include "wConsole.h"
 #include "wDialogs.h"
+#include "wEditState.h"
+#include "wKeyCodes.h"
+#include "wLayers.h"
 #include "wMenuBox.h"
 #include "wStrUtil.h"
+#include "wTyping.h"
 
 TBlock Selection;
 TBlock SourceBlock;
@@ -31,13 +35,8 @@ const char* const PasteHelpLine = "|08[|15ESC|08] |07Cancel/Stop |08[|15ENTER|08
 
 namespace {
 
-constexpr char KeyEnter = 13;
-constexpr char KeyEsc = 27;
-constexpr Byte ScanHome = 71, ScanUp = 72, ScanPgUp = 73, ScanLeft = 75, ScanRight = 77, ScanEnd = 79,
-               ScanDown = 80, ScanPgDn = 81;
-
-constexpr int PictureCols = 80;
-constexpr int PictureRows = 25;
+constexpr int PictureCols = ScreenCols;
+constexpr int PictureRows = ScreenRows;
 
 // The block mode's own copy of the caller's image.
 TConsoleImageRec WorkImage;
@@ -45,19 +44,19 @@ TConsoleImageRec WorkImage;
 // One key as block mode reads it: a character, or (Ch 0) an extended key
 // with its scan code. The scan code is always read with its 0, so that an
 // arrow never counts as the letter its scan code happens to be.
-struct TKey {
-  char Ch = 0;
+struct TBlockKey {
+  Byte Ch = 0;
   Byte Scan = 0;
 };
 
-TKey ReadBlockKey() {
-  TKey K;
-  K.Ch = ReadKey();
+TBlockKey ReadBlockKey() {
+  TBlockKey K;
+  K.Ch = static_cast<Byte>(ReadKey());
   if (K.Ch == 0) K.Scan = static_cast<Byte>(ReadKey());
   return K;
 }
 
-char UpKey(char Ch) { return (Ch >= 'a' && Ch <= 'z') ? static_cast<char>(Ch - 'a' + 'A') : Ch; }
+Byte UpKey(Byte Ch) { return (Ch >= 'a' && Ch <= 'z') ? static_cast<Byte>(Ch - 'a' + 'A') : Ch; }
 
 // The rectangle of a block with its corners ordered.
 struct TRect {
@@ -162,9 +161,9 @@ void CmdLine() {
   const Byte Ch = PickChar(32);
   if (PickCharEscaped) return;
   for (;;) {
-    const TKey K = ReadBlockKey();
+    const TBlockKey K = ReadBlockKey();
     if (K.Ch == 0) continue;
-    const char C = UpKey(K.Ch);
+    const Byte C = UpKey(K.Ch);
     if (C == KeyEsc) return;
     if (C == 'T') {
       BlockDrawLine(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, Ch);
@@ -199,7 +198,7 @@ void CmdCopy() {
 }
 
 struct TBlockCommand {
-  char Key;  // upper case
+  Byte Key;  // upper case
   void (*Run)();
 };
 
@@ -227,6 +226,14 @@ std::string PaddedHelp(const std::string& H) {
 
 // ---- block mode ----------------------------------------------------------------
 
+void CmdBlockMode() {
+  BlockFontFile = GrChar.FontFile;
+  if (BlockMode(CurLayerImage(), GrChar.CurAttr, GrChar.SelCharSet)) {
+    Modified = true;
+    ShowImage(CurLayerImage());
+  }
+}
+
 void EnterBlockMode(const TConsoleImageRec& Image) {
   WorkImage = Image;
   Selection.X1 = Selection.X2 = WhereX();
@@ -249,14 +256,14 @@ bool BlockMode(TConsoleImageRec& Image, Byte Attr, Byte SetNo) {
   bool Result = false;
   for (;;) {
     DrawBlockScreen(WorkImage, BlockHelpLine, false, false);
-    const TKey K = ReadBlockKey();
+    const TBlockKey K = ReadBlockKey();
     if (K.Ch == 0) {
       for (const TCursorKey& C : CursorKeys)
         if (C.Scan == K.Scan) C.Run();
       continue;
     }
     if (K.Ch == KeyEsc) break;
-    const char C = UpKey(K.Ch);
+    const Byte C = UpKey(K.Ch);
     const TBlockCommand* Found = nullptr;
     for (const TBlockCommand& Cmd : BlockCommands)
       if (Cmd.Key == C) Found = &Cmd;
@@ -532,12 +539,12 @@ void BlockMove(TConsoleImageRec& Image) {
   bool Under = false;
   for (;;) {
     DrawBlockScreen(Image, MoveHelpLine, true, Under);
-    const TKey K = ReadBlockKey();
+    const TBlockKey K = ReadBlockKey();
     if (K.Ch == 0) {
       MoveFloating(K.Scan);
       continue;
     }
-    const char C = UpKey(K.Ch);
+    const Byte C = UpKey(K.Ch);
     if (C == 'O') Under = false;
     if (C == 'U') Under = true;
     if (C == KeyEsc) return;
@@ -556,7 +563,7 @@ void BlockCopy(TConsoleImageRec& Image) {
   bool Under = false;
   for (;;) {
     DrawBlockScreen(Image, CopyHelpLine, true, Under);
-    const TKey K = ReadBlockKey();
+    const TBlockKey K = ReadBlockKey();
     if (K.Ch == 0) {
       MoveFloating(K.Scan);
       continue;

@@ -41,6 +41,10 @@ extern const char* const MoveHelpLine;
 extern const char* const CopyHelpLine;
 extern const char* const PasteHelpLine;
 
+// Alt-B: block mode on the current layer with the current attribute, the
+// selected character set as box set and the current font file.
+void CmdBlockMode();
+
 // Runs block mode on Image with the attribute Attr and the box set SetNo;
 // true when a command ran (also when it was cancelled inside). Image
 // changes only when block mode ends.

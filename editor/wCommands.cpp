@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "wBlock.h"
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
@@ -43,6 +44,7 @@ const TCommand Commands[] = {
     {"Status bar", ExtKey(ScanAltZ), CmdToggleStatusBar, 0},
     {"Exit", ExtKey(ScanAltX), ExitProgram, 0},
     {"Character set", ExtKey(ScanAltC), CmdPickCharset, 0},
+    {"Block mode", ExtKey(ScanAltB), CmdBlockMode, 20},
     // Function keys: the characters of the selected set.
     {"F1 character", ExtKey(ScanF1), CmdFKey<1>, 2},
     {"F2 character", ExtKey(ScanF2), CmdFKey<2>, 2},
