@@ -391,7 +391,7 @@ Span Clip(int From, int To, int Limit) {
 }  // namespace
 
 void TOutputLinux::GetFullScreenImage(TConsoleImageRec& Image) const {
-  std::memset(&Image, 0, sizeof Image);
+  ImageClear(Image);
   std::memcpy(&Image.Data.Line[0], &Buffer.Line[0], 25 * sizeof(TConsoleLineRec));
   Image.CursorX = CursorX;
   Image.CursorY = CursorY;
@@ -449,7 +449,7 @@ void TOutputLinux::SetScreenSize(Byte Rows) {
 }
 
 void TOutputLinux::GetScreenImage(int X1, int Y1, int X2, int Y2, TConsoleImageRec& Image) const {
-  std::memset(&Image, 0, sizeof Image);
+  ImageClear(Image);
   const Span Cols = Clip(X1, X2, ScreenCols);
   const Span Rows = Clip(Y1, Y2, ImageRows);
   for (int Y = Rows.First; Y <= Rows.Last; ++Y) {

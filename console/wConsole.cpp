@@ -141,7 +141,7 @@ void ConsoleInit(int Cols, int Rows) {
   ScreenMinCol = 0;
   ScreenHeight = static_cast<Byte>(Rows);
   ScreenWidth = static_cast<Byte>(Cols);
-  std::memset(&SavedScreen, 0, sizeof SavedScreen);
+  ImageClear(SavedScreen);
   PausePrompt = "Press a Key to continue...";
 }
 
@@ -156,6 +156,11 @@ void WriteStr(std::string_view S) { ConsoleOut->WriteStr(S); }
 void WriteLine(std::string_view S) { ConsoleOut->WriteLine(S); }
 void WriteNewLine() { ConsoleOut->WriteLine(""); }
 void WriteXY(int X, int Y, Byte Attr, std::string_view S) { ConsoleOut->WriteXY(X, Y, Attr, S); }
+
+void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
+  if (Y < 1 || Y > ScreenRows || !ClipText(X, S)) return;
+  WriteXY(X, Y, Attr, S);
+}
 void ClearScreen() { ConsoleOut->ClearScreen(); }
 void ClearEOL() { ConsoleOut->ClearEOL(); }
 void SetTextAttr(Byte Attr) { ConsoleOut->SetTextAttr(Attr); }

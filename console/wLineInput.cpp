@@ -27,17 +27,7 @@ void LineInputInit() {
 
 namespace {
 
-
 bool Contains(const std::string& Set, char Ch) { return Set.find(Ch) != std::string::npos; }
-
-// WriteXY limited to the 80x25 screen, so a field near the right edge never
-// wraps onto the next row.
-void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
-  if (Y < 1 || Y > ScreenRows || X < 1 || X > ScreenCols || S.empty()) return;
-  const std::size_t Room = static_cast<std::size_t>(ScreenCols - X + 1);
-  if (S.size() > Room) S = S.substr(0, Room);
-  WriteXY(X, Y, Attr, S);
-}
 
 std::string Fill(char Ch, int N) { return N > 0 ? std::string(N, Ch) : std::string(); }
 
