@@ -103,7 +103,9 @@ bool AskYesNo(int C, int Y) {
 
 }  // namespace
 
-bool ShowMsgBox(Byte Kind, const std::string& Msg) {
+bool ShowMsgBox(Byte Kind, const std::string& Msg) { return ShowMsgBoxHeader(Kind, " Info ", Msg); }
+
+bool ShowMsgBoxHeader(Byte Kind, const std::string& Header, const std::string& Msg) {
   const TSavedCursor Saved;
   // A message wider than the screen allows is cut so the box stays on it.
   const std::string Text = Msg.substr(0, MaxBoxText);
@@ -111,7 +113,7 @@ bool ShowMsgBox(Byte Kind, const std::string& Msg) {
   const int X1 = (78 - L) / 2;
   TMenuBox Box;
   SetDialogStyle(Box);
-  Box.Header = " Info ";
+  Box.Header = Header;
   Box.Open(X1, 10, X1 + L + 3, Kind == 2 ? 14 : 15);
   ClipWriteXY(X1 + 2, 12, 7, Text);
   bool Result = true;
@@ -231,8 +233,8 @@ std::string PickedName(const TMenuList& List, const std::vector<std::string>& Na
 class TFileDialog {
  public:
   TFileDialog(bool IsSave, const std::string& Title, const std::string& Directory,
-              const std::string& FileName, const std::string& Mask)
-      : IsSave(IsSave), Dir(Directory), FileName(FileName), Mask(Mask) {
+              const std::string& FileName, const std::string& Mask, const std::string& AskHeader = " Info ")
+      : IsSave(IsSave), Dir(Directory), FileName(FileName), Mask(Mask), AskHeader(AskHeader) {
     SetDialogStyle(Box);
     Box.Header = Title;
   }
@@ -246,6 +248,7 @@ class TFileDialog {
   std::string Dir;
   std::string FileName;
   std::string Mask;
+  std::string AskHeader;  // header of the "File Exists. Overwrite?" box
   std::string Result;
   TMenuBox Box;
   TMenuList Files;
@@ -344,7 +347,7 @@ void TFileDialog::FillLists() {
 }
 
 bool TFileDialog::Choose(const std::string& Name) {
-  if (IsSave && FileExists(Dir + Name) && !ShowMsgBox(1, "File Exists. Overwrite?"))
+  if (IsSave && FileExists(Dir + Name) && !ShowMsgBoxHeader(1, AskHeader, "File Exists. Overwrite?"))
     return false;
   Result = Dir + Name;
   return true;
@@ -514,7 +517,13 @@ std::string TFileDialog::Run() {
 
 std::string SaveFileDialog(const std::string& Title, const std::string& DefaultName,
                            const std::string& Directory, const std::string& Mask) {
-  TFileDialog Dialog(true, Title, Directory, DefaultName, Mask);
+  return SaveFileDialogHeader(Title, DefaultName, Directory, Mask, " Info ");
+}
+
+std::string SaveFileDialogHeader(const std::string& Title, const std::string& DefaultName,
+                                 const std::string& Directory, const std::string& Mask,
+                                 const std::string& AskHeader) {
+  TFileDialog Dialog(true, Title, Directory, DefaultName, Mask, AskHeader);
   return Dialog.Run();
 }
 

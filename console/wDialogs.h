@@ -24,6 +24,8 @@ void SetDialogStyle(TMenuBox& Box);
 // the box with Msg and returns at once, leaving it on screen. Kinds 0 and 2
 // return true. Kinds 0 and 1 leave the screen, cursor and attribute as found.
 bool ShowMsgBox(Byte Kind, const std::string& Msg);
+// ShowMsgBox with Header on the top frame row instead of " Info ".
+bool ShowMsgBoxHeader(Byte Kind, const std::string& Header, const std::string& Msg);
 
 // A centred box titled Title with Prompt and a one-line field preset to
 // Default (visible width Width, at most MaxLen characters); returns the text
@@ -47,6 +49,10 @@ void WriteCentered(std::string_view S, Byte Y);
 // line-input exit characters at Tab, Enter, Esc and the field colours set.
 std::string SaveFileDialog(const std::string& Title, const std::string& DefaultName,
                            const std::string& Directory, const std::string& Mask);
+// SaveFileDialog whose "File Exists. Overwrite?" box carries AskHeader.
+std::string SaveFileDialogHeader(const std::string& Title, const std::string& DefaultName,
+                                 const std::string& Directory, const std::string& Mask,
+                                 const std::string& AskHeader);
 // As SaveFileDialog, for a file to read; the bottom field edits the mask.
 std::string OpenFileDialog(const std::string& Title, const std::string& Directory,
                            const std::string& Mask);

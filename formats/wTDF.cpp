@@ -1,0 +1,565 @@
+// TheDraw font collections and the glyph renderers of the current font.
+#include "wTDF.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "wConsole.h"
+#include "wFileIO.h"
+#include "wImageBuf.h"
+#include "wStrUtil.h"
+
+std::string TdfFileName;
+TTDFont TdfSignature{};
+std::vector<TFontRecord> TdfFonts;
+Byte TdfFontCount = 0;
+Byte TdfCurFont = 1;
+TFontHeader TdfHeader{};
+std::string TdfGlyphMap;
+Byte TdfGlyphW = 0;
+Byte TdfGlyphH = 0;
+
+void ResetFontState() {
+  TdfFileName.clear();
+  TdfSignature = TTDFont{};
+  TdfFonts.clear();
+  TdfFontCount = 0;
+  TdfCurFont = 1;
+  TdfHeader = TFontHeader{};
+  TdfGlyphMap.clear();
+  TdfGlyphW = 0;
+  TdfGlyphH = 0;
+}
+
+namespace {
+
+constexpr char SignatureText[] = "TheDraw FONTS file";
+constexpr char OpenError[] = "Error Opening File!";
+
+// ---- file access --------------------------------------------------------------
+// Collections are only read through read-only descriptors; the two edits (a
+// header written back, a collection appended) open for writing alone.
+
+class TFd {
+ public:
+  explicit TFd(int F) : Fd(F) {}
+  ~TFd() {
+    if (Fd >= 0) close(Fd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return Fd; }
+  bool Ok() const { return Fd >= 0; }
+  // Closes now; false when the close reports an error (a write that failed late).
+  bool Close() {
+    const int F = Fd;
+    Fd = -1;
+    return F < 0 || close(F) == 0;
+  }
+
+ private:
+  int Fd;
+};
+
+int OpenRead(const std::string& Name) {
+  if (Name.empty()) return -1;
+  int Fd;
+  do Fd = open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+  while (Fd < 0 && errno == EINTR);
+  return Fd;
+}
+
+// Reads up to Count bytes at Pos into Buf (fewer at the end of the file);
+// false on a read error.
+bool ReadAt(int Fd, std::int64_t Pos, std::size_t Count, std::vector<Byte>& Buf) {
+  Buf.resize(Count);
+  std::size_t Got = 0;
+  while (Got < Count) {
+    const ssize_t N = pread(Fd, Buf.data() + Got, Count - Got, static_cast<off_t>(Pos + static_cast<std::int64_t>(Got)));
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) return false;
+    if (N == 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  Buf.resize(Got);
+  return true;
+}
+
+bool ReadAll(int Fd, std::vector<Byte>& Buf) {
+  struct stat St {};
+  if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return false;
+  return ReadAt(Fd, 0, static_cast<std::size_t>(St.st_size), Buf);
+}
+
+bool WriteAll(int Fd, const Byte* Data, std::size_t Count) {
+  while (Count > 0) {
+    const ssize_t N = write(Fd, Data, Count);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return false;
+    Data += N;
+    Count -= static_cast<std::size_t>(N);
+  }
+  return true;
+}
+
+// True when both names lead to one existing file.
+bool SameFile(const std::string& A, const std::string& B) {
+  struct stat SA {}, SB {};
+  if (A.empty() || B.empty() || stat(A.c_str(), &SA) != 0 || stat(B.c_str(), &SB) != 0) return false;
+  return SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
+bool HaveCurrentFont() {
+  return TdfFontCount > 0 && TdfCurFont >= 1 && TdfCurFont <= TdfFontCount && TdfCurFont <= TdfFonts.size();
+}
+
+const TFontRecord& CurrentRecord() { return TdfFonts[TdfCurFont - 1]; }
+
+}  // namespace
+
+// ---- pure byte-level routines ------------------------------------------------------
+
+bool IsValidFontHeader(const TFontHeader& Header) {
+  return Header.Signature[0] == 0x55 && Header.Signature[2] == 0x00 && Header.Signature[3] == 0xFF;
+}
+
+bool IsFontSignature(const TTDFont& Sig) {
+  return UpperStr(std::string_view(Sig.Text, sizeof Sig.Text)) == "THEDRAW FONTS FILE";
+}
+
+std::uint16_t FontWord(const Byte Pair[2]) { return HexBytesToWord(Pair[1], Pair[0]); }
+
+std::uint16_t GlyphOffset(const TFontHeader& Header, Byte Ch) {
+  if (Ch < 33 || Ch > 126) return 0xFFFF;
+  return FontWord(&Header.GlyphOffsets[(Ch - 33) * 2]);
+}
+
+std::string BuildGlyphMap(const TFontHeader& Header) {
+  std::string Map(94, static_cast<char>(249));
+  for (int Ch = 33; Ch <= 126; ++Ch)
+    if (GlyphOffset(Header, static_cast<Byte>(Ch)) != 0xFFFF) Map[Ch - 33] = static_cast<char>(Ch);
+  return Map;
+}
+
+std::string FontHeaderName(const TFontHeader& Header) {
+  return std::string(Header.FontName, Header.NameLen > 12 ? 12 : Header.NameLen);
+}
+
+bool ParseFontCollection(const Byte* Data, std::size_t Size, TTDFont& Sig, std::vector<TFontRecord>& Fonts) {
+  Fonts.clear();
+  if (Size < TdfSignatureSize) return false;
+  TTDFont S;
+  std::memcpy(&S, Data, sizeof S);
+  if (!IsFontSignature(S)) return false;
+  Sig = S;
+  std::size_t Pos = TdfSignatureSize;
+  while (Pos + TdfHeaderSize <= Size && Fonts.size() < TdfMaxFonts) {
+    TFontHeader H;
+    std::memcpy(&H, Data + Pos, sizeof H);
+    const std::size_t Start = Pos;
+    Pos += TdfHeaderSize;
+    if (!IsValidFontHeader(H)) continue;
+    Fonts.push_back(TFontRecord{FontHeaderName(H), static_cast<std::int32_t>(Start), H.FontType});
+    Pos += FontWord(H.BlockSize);
+  }
+  return true;
+}
+
+bool DecodeGlyph(const Byte* Data, std::size_t Size, bool Color, TGlyph& Glyph) {
+  Glyph = TGlyph{};
+  if (Size < 2) return false;
+  Glyph.Width = Data[0];
+  Glyph.Height = Data[1];
+  int Col = 0, Row = 0;
+  for (std::size_t I = 2; I < Size;) {
+    const Byte C = Data[I++];
+    if (C == 0) {
+      Glyph.Ended = true;
+      break;
+    }
+    if (C == 13) {
+      ++Row;
+      Col = 0;
+      continue;
+    }
+    Byte A = 0;
+    if (Color) {
+      if (I >= Size) break;
+      A = Data[I++];
+    }
+    Glyph.Cells.push_back(TGlyphCell{Col++, Row, C, A});
+  }
+  return true;
+}
+
+std::vector<Byte> EmptyFontFileBytes(std::string_view FontName, Byte FontType) {
+  TTDFont Sig{};
+  Sig.Len = 19;
+  std::memcpy(Sig.Text, SignatureText, sizeof Sig.Text);
+  Sig.Eof = 26;
+  TFontHeader H{};
+  H.Signature[0] = 0x55;
+  H.Signature[1] = 0xAA;
+  H.Signature[2] = 0x00;
+  H.Signature[3] = 0xFF;
+  H.NameLen = 12;
+  const std::string Name = PadRight(FontName.substr(0, 12), 12, ' ');
+  std::memcpy(H.FontName, Name.data(), 12);
+  H.FontType = FontType;
+  H.Spacing = 1;
+  std::memset(H.GlyphOffsets, 0xFF, sizeof H.GlyphOffsets);
+  std::vector<Byte> Bytes(TdfSignatureSize + TdfHeaderSize);
+  std::memcpy(Bytes.data(), &Sig, sizeof Sig);
+  std::memcpy(Bytes.data() + sizeof Sig, &H, sizeof H);
+  return Bytes;
+}
+
+// ---- collection files ---------------------------------------------------------------
+
+namespace {
+
+// The header becomes the current one for font Index.
+void TakeHeader(Byte Index, const TFontHeader& Header) {
+  TdfHeader = Header;
+  TdfCurFont = Index;
+  TdfGlyphMap = BuildGlyphMap(Header);
+}
+
+}  // namespace
+
+bool LoadFontFile(const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  std::vector<Byte> Bytes;
+  {
+    TFd F(OpenRead(FileName));
+    if (!F.Ok() || !ReadAll(F.Get(), Bytes)) {
+      WriteLine(OpenError);
+      return false;
+    }
+  }
+  TTDFont Sig{};
+  std::vector<TFontRecord> Fonts;
+  // Nothing is taken over unless the file holds at least one font: the
+  // collection loaded before stays usable, its file name included.
+  if (!ParseFontCollection(Bytes.data(), Bytes.size(), Sig, Fonts) || Fonts.empty()) return false;
+  TdfFileName = FileName;
+  TdfSignature = Sig;
+  TdfFonts = std::move(Fonts);
+  TdfFontCount = static_cast<Byte>(TdfFonts.size());
+  TFontHeader H;
+  std::memcpy(&H, Bytes.data() + TdfFonts.back().Position, sizeof H);
+  TakeHeader(TdfFontCount, H);
+  return true;
+}
+
+bool SelectFont(Byte Index) {
+  if (Index < 1 || Index > TdfFontCount || Index > TdfFonts.size()) return false;
+  TFd F(OpenRead(TdfFileName));
+  if (!F.Ok()) {
+    WriteLine(OpenError);
+    return false;
+  }
+  std::vector<Byte> Buf;
+  if (!ReadAt(F.Get(), TdfFonts[Index - 1].Position, TdfHeaderSize, Buf) || Buf.size() < TdfHeaderSize)
+    return false;
+  std::memcpy(&TdfHeader, Buf.data(), TdfHeaderSize);
+  if (!IsValidFontHeader(TdfHeader)) return false;
+  TakeHeader(Index, TdfHeader);
+  return true;
+}
+
+bool WriteFontHeader() {
+  if (!HaveCurrentFont()) return false;
+  int Fd;
+  do Fd = open(TdfFileName.c_str(), O_WRONLY | O_CLOEXEC);
+  while (Fd < 0 && errno == EINTR);
+  TFd F(Fd);
+  if (!F.Ok()) {
+    WriteLine(OpenError);
+    return false;
+  }
+  const Byte* P = reinterpret_cast<const Byte*>(&TdfHeader);
+  std::size_t Done = 0;
+  while (Done < TdfHeaderSize) {
+    const ssize_t N = pwrite(F.Get(), P + Done, TdfHeaderSize - Done, CurrentRecord().Position + static_cast<off_t>(Done));
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return false;
+    Done += static_cast<std::size_t>(N);
+  }
+  return F.Close();
+}
+
+bool SetFontName(std::string_view Name) {
+  Name = Name.substr(0, 12);
+  std::memset(TdfHeader.FontName, 0, sizeof TdfHeader.FontName);
+  std::memcpy(TdfHeader.FontName, Name.data(), Name.size());
+  TdfHeader.NameLen = static_cast<Byte>(Name.size());
+  return WriteFontHeader();
+}
+
+bool SetFontSpacing(Byte Spacing) {
+  TdfHeader.Spacing = Spacing;
+  return WriteFontHeader();
+}
+
+bool SetFontType(Byte FontType) {
+  if (FontType > 2) return false;
+  TdfHeader.FontType = FontType;
+  return WriteFontHeader();
+}
+
+std::string GetFontTypeName() {
+  switch (TdfHeader.FontType) {
+    case FontOutline: return "Outline";
+    case FontBlock: return "Block";
+    case FontColor: return "Color";
+    default: return "Unknown";
+  }
+}
+
+std::string GetFontGlyphMap() { return TdfGlyphMap.size() == 94 ? TdfGlyphMap : BuildGlyphMap(TdfHeader); }
+
+std::string ByteToHex2(Byte Value) {
+  static const char Digits[] = "0123456789ABCDEF";
+  return std::string{Digits[Value >> 4], Digits[Value & 15]};
+}
+
+std::uint16_t HexBytesToWord(Byte Hi, Byte Lo) {
+  const std::string Text = ByteToHex2(Hi) + ByteToHex2(Lo);
+  std::uint16_t V = 0;
+  for (char C : Text) V = static_cast<std::uint16_t>(V * 16 + (C <= '9' ? C - '0' : C - 'A' + 10));
+  return V;
+}
+
+bool CreateFontFile(const std::string& FileName, std::string_view FontName, Byte FontType) {
+  if (FileName.empty()) return false;
+  const std::vector<Byte> Bytes = EmptyFontFileBytes(FontName, FontType);
+  TFd F(open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!F.Ok()) return false;
+  return WriteAll(F.Get(), Bytes.data(), Bytes.size()) && F.Close();
+}
+
+bool ExportFont(const std::string& FileName) {
+  // Writing the open collection over itself would cut it to this one font
+  // while the font list still describes the whole file.
+  if (!HaveCurrentFont() || FileName.empty() || SameFile(FileName, TdfFileName)) return false;
+  std::vector<Byte> Block;
+  {
+    TFd Src(OpenRead(TdfFileName));
+    if (!Src.Ok()) {
+      WriteLine(OpenError);
+      return false;
+    }
+    if (!ReadAt(Src.Get(), CurrentRecord().Position + static_cast<std::int64_t>(TdfHeaderSize),
+                FontWord(TdfHeader.BlockSize), Block))
+      return false;
+  }
+  TFd Dst(open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!Dst.Ok()) {
+    WriteLine(OpenError);
+    return false;
+  }
+  return WriteAll(Dst.Get(), reinterpret_cast<const Byte*>(&TdfSignature), sizeof TdfSignature) &&
+         WriteAll(Dst.Get(), reinterpret_cast<const Byte*>(&TdfHeader), sizeof TdfHeader) &&
+         WriteAll(Dst.Get(), Block.data(), Block.size()) && Dst.Close();
+}
+
+bool AppendFontFile(const std::string& FileName) {
+  if (TdfFileName.empty() || SameFile(FileName, TdfFileName)) return false;
+  std::vector<Byte> Bytes;
+  {
+    TFd Src(OpenRead(FileName));
+    if (!Src.Ok() || !ReadAll(Src.Get(), Bytes)) {
+      WriteLine(OpenError);
+      return false;
+    }
+  }
+  TTDFont Sig;
+  if (Bytes.size() < TdfSignatureSize) return false;
+  std::memcpy(&Sig, Bytes.data(), sizeof Sig);
+  if (!IsFontSignature(Sig)) return false;
+  int Fd;
+  do Fd = open(TdfFileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  while (Fd < 0 && errno == EINTR);
+  TFd Dst(Fd);
+  if (!Dst.Ok()) {
+    WriteLine(OpenError);
+    return false;
+  }
+  return WriteAll(Dst.Get(), Bytes.data() + TdfSignatureSize, Bytes.size() - TdfSignatureSize) && Dst.Close();
+}
+
+void SetFontTypeByName(std::string_view Name) {
+  const std::string U = UpperStr(Name);
+  if (U == "OUTLINE") SetFontType(0);
+  else if (U == "BLOCK") SetFontType(1);
+  else if (U == "COLOR") SetFontType(2);
+}
+
+bool IsFontFile(const std::string& FileName) {
+  TFd F(OpenRead(FileName));
+  if (!F.Ok()) {
+    WriteLine(OpenError);
+    return false;
+  }
+  std::vector<Byte> B;
+  if (!ReadAt(F.Get(), 0, 24, B) || B.size() < 24) return false;
+  return B[0] == 19 && std::memcmp(&B[1], SignatureText, 18) == 0 && B[19] == 26 && B[20] == 0x55 &&
+         B[21] == 0xAA && B[22] == 0x00 && B[23] == 0xFF;
+}
+
+void DumpGlyphOffsets(const TFontHeader& Header) {
+  std::string S;
+  for (Byte B : Header.GlyphOffsets) S += ByteToHex2(B) + " ";
+  WriteStr(S);
+}
+
+// ---- glyph rendering ---------------------------------------------------------------
+
+namespace {
+
+// How a glyph lookup ended.
+enum class TGlyphRead { Drawn, NoGlyph, Failed };
+
+// Reads and decodes the glyph of Ch of the current font. NoGlyph for a
+// space or a character the font lacks; Failed when the collection does not
+// open or the glyph lies outside the file. The last glyph's size is set
+// for every glyph read.
+TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
+  if (Ch == ' ') return TGlyphRead::NoGlyph;
+  if (!HaveCurrentFont()) return TGlyphRead::Failed;
+  TFd F(OpenRead(TdfFileName));
+  if (!F.Ok()) {
+    WriteLine(OpenError);
+    return TGlyphRead::Failed;
+  }
+  const std::uint16_t Offset = GlyphOffset(TdfHeader, Ch);
+  if (Offset == 0xFFFF) return TGlyphRead::NoGlyph;
+  const std::int64_t Pos = CurrentRecord().Position + static_cast<std::int64_t>(TdfHeaderSize) + Offset;
+  // A glyph is rarely more than a few hundred bytes; only one that runs on
+  // without its end byte needs the rest of the file.
+  constexpr std::size_t FirstRead = 4096;
+  std::vector<Byte> Buf;
+  if (!ReadAt(F.Get(), Pos, FirstRead, Buf)) return TGlyphRead::Failed;
+  if (!DecodeGlyph(Buf.data(), Buf.size(), Color, Glyph)) return TGlyphRead::Failed;
+  if (!Glyph.Ended && Buf.size() == FirstRead) {
+    struct stat St {};
+    if (fstat(F.Get(), &St) != 0 || !ReadAt(F.Get(), Pos, static_cast<std::size_t>(St.st_size - Pos), Buf))
+      return TGlyphRead::Failed;
+    DecodeGlyph(Buf.data(), Buf.size(), Color, Glyph);
+  }
+  TdfGlyphW = Glyph.Width;
+  TdfGlyphH = Glyph.Height;
+  return TGlyphRead::Drawn;
+}
+
+// The result of a glyph routine for a lookup that drew nothing.
+Byte NoDrawResult(TGlyphRead R) { return R == TGlyphRead::NoGlyph ? 1 : 0; }
+
+// The cells of Glyph on screen from (X, Y): columns past 79 are dropped, and
+// the drawing ends at the first row below 25. Color cells set the text
+// attribute (also the dropped ones); Block cells take the text attribute.
+// The cursor is left behind the last cell drawn, or at the glyph's column
+// of the row the last row end moved to.
+void DrawGlyphCells(Byte X, Byte Y, const TGlyph& Glyph, bool Color) {
+  GotoXY(X, Y);
+  const int X0 = WhereX(), Y0 = WhereY();
+  int CurRow = 0;
+  for (const TGlyphCell& C : Glyph.Cells) {
+    if (C.Row != CurRow) {
+      // One cursor move per row end in between, as the row ends come.
+      if (Y0 + C.Row > 25) {
+        if (Y0 + CurRow + 1 <= 25) GotoXY(X0, Y0 + CurRow + 1);
+        return;
+      }
+      CurRow = C.Row;
+      GotoXY(X0, Y0 + CurRow);
+    }
+    if (Color) SetTextAttr(C.Attr);
+    const int Col = X0 + C.Col;
+    if (Col > 79) continue;
+    // A cell, whatever its byte: a line feed or backspace in a glyph is
+    // drawn, never obeyed.
+    WriteXY(Col, Y0 + CurRow, GetTextAttr(), std::string(1, static_cast<char>(C.Ch)));
+    GotoXY(Col + 1, Y0 + CurRow);
+  }
+}
+
+void PutGlyphCells(TConsoleImageRec& Image, Byte X, Byte Y, const TGlyph& Glyph, bool Color, Byte Attr) {
+  for (const TGlyphCell& C : Glyph.Cells) {
+    const int Row = Y + C.Row, Col = X + C.Col;
+    if (Row > 25) break;
+    if (Col <= 79) ImagePutChar(Image, Col, Row, Color ? C.Attr : Attr, C.Ch);
+  }
+}
+
+Byte DrawGlyph(Byte X, Byte Y, Byte Ch, bool Color) {
+  if (!IsValidFontHeader(TdfHeader)) return 0;
+  TGlyph G;
+  const TGlyphRead R = ReadGlyph(Ch, Color, G);
+  if (R != TGlyphRead::Drawn) return NoDrawResult(R);
+  DrawGlyphCells(X, Y, G, Color);
+  return G.Width;
+}
+
+Byte PutGlyph(TConsoleImageRec& Image, Byte X, Byte Y, Byte Attr, Byte Ch, bool Color) {
+  if (!IsValidFontHeader(TdfHeader)) return 0;
+  TGlyph G;
+  const TGlyphRead R = ReadGlyph(Ch, Color, G);
+  if (R != TGlyphRead::Drawn) return NoDrawResult(R);
+  // The corner is kept on the screen as the cursor keeps the screen
+  // routines' corner there, so that both draw the same cells.
+  PutGlyphCells(Image, std::clamp<Byte>(X, 1, 80), std::clamp<Byte>(Y, 1, 25), G, Color, Attr);
+  return G.Width;
+}
+
+// One glyph of a text at (X, Y); the width it returns.
+using TTextGlyph = Byte (*)(TConsoleImageRec* Image, Byte X, Byte Y, Byte Ch);
+
+Byte ScreenBlock(TConsoleImageRec*, Byte X, Byte Y, Byte Ch) { return DrawBlockGlyph(X, Y, Ch); }
+Byte ScreenColor(TConsoleImageRec*, Byte X, Byte Y, Byte Ch) { return DrawColorGlyph(X, Y, Ch); }
+Byte ImageBlock(TConsoleImageRec* Image, Byte X, Byte Y, Byte Ch) {
+  return PutBlockGlyph(*Image, X, Y, GetTextAttr(), Ch);
+}
+Byte ImageColor(TConsoleImageRec* Image, Byte X, Byte Y, Byte Ch) { return PutColorGlyph(*Image, X, Y, Ch); }
+
+void FontText(TConsoleImageRec* Image, Byte X, Byte Y, std::string_view Text, bool Wrap) {
+  if (Image == nullptr) GotoXY(X, Y);
+  TTextGlyph Glyph = nullptr;
+  if (TdfHeader.FontType == FontBlock) Glyph = Image ? ImageBlock : ScreenBlock;
+  if (TdfHeader.FontType == FontColor) Glyph = Image ? ImageColor : ScreenColor;
+  if (Glyph == nullptr) return;
+  Byte Col = X, Row = Y;
+  for (char Ch : Text) {
+    const Byte W = Glyph(Image, Col, Row, static_cast<Byte>(Ch));
+    Col = static_cast<Byte>(Col + W + TdfHeader.Spacing);
+    if (Wrap && Col > 79) {
+      Col = 1;
+      Row = static_cast<Byte>(Row + TdfGlyphH + 1);
+      if (Image == nullptr) GotoXY(Col, Row);
+    }
+  }
+}
+
+}  // namespace
+
+// The screen routines test the header like the image routines, so the
+// screen never shows a glyph that the layer does not get.
+Byte DrawColorGlyph(Byte X, Byte Y, Byte Ch) { return DrawGlyph(X, Y, Ch, true); }
+Byte DrawBlockGlyph(Byte X, Byte Y, Byte Ch) { return DrawGlyph(X, Y, Ch, false); }
+Byte PutColorGlyph(TConsoleImageRec& Image, Byte X, Byte Y, Byte Ch) { return PutGlyph(Image, X, Y, 0, Ch, true); }
+Byte PutBlockGlyph(TConsoleImageRec& Image, Byte X, Byte Y, Byte Attr, Byte Ch) {
+  return PutGlyph(Image, X, Y, Attr, Ch, false);
+}
+
+void DrawFontText(Byte X, Byte Y, std::string_view Text) { FontText(nullptr, X, Y, Text, true); }
+void DrawFontTextNoWrap(Byte X, Byte Y, std::string_view Text) { FontText(nullptr, X, Y, Text, false); }
+void PutFontText(TConsoleImageRec& Image, Byte X, Byte Y, std::string_view Text) { FontText(&Image, X, Y, Text, true); }
+void PutFontTextNoWrap(TConsoleImageRec& Image, Byte X, Byte Y, std::string_view Text) {
+  FontText(&Image, X, Y, Text, false);
+}

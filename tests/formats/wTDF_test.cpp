@@ -1,0 +1,751 @@
+// TheDraw font collections: the bytes of a new collection, loading and the
+// font list (built collections and the corpus), the header setters, export
+// and merge, the guards around failed loads and hostile files, and the
+// glyph renderers on screen and into an image.
+#include "wTDF.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ConsoleTestKit.h"
+#include "wFileIO.h"
+#include "wImageBuf.h"
+
+namespace {
+
+using Bytes = std::vector<Byte>;
+
+Bytes Sig(const char* Text = "TheDraw FONTS file") {
+  Bytes B(20);
+  B[0] = 19;
+  for (int I = 0; I < 18; ++I) B[1 + I] = static_cast<Byte>(Text[I]);
+  B[19] = 26;
+  return B;
+}
+
+// One font: header and glyph block. Glyphs maps characters to their bytes
+// (width, height, cells, end byte); the offsets follow the map's order.
+struct TFontSpec {
+  TFontSpec(std::string N = "Test", Byte T = FontColor, Byte S = 1, std::map<char, Bytes> G = {})
+      : Name(std::move(N)), Type(T), Spacing(S), Glyphs(std::move(G)) {}
+  std::string Name;
+  Byte Type;
+  Byte Spacing;
+  std::map<char, Bytes> Glyphs;
+  Byte Sig1 = 0xAA;
+  int ClaimedBlock = -1;  // a block size other than the real one
+};
+
+Bytes FontBytes(const TFontSpec& S) {
+  Bytes Block;
+  std::vector<std::uint16_t> Offsets(94, 0xFFFF);
+  for (const auto& [Ch, G] : S.Glyphs) {
+    Offsets[static_cast<Byte>(Ch) - 33] = static_cast<std::uint16_t>(Block.size());
+    Block.insert(Block.end(), G.begin(), G.end());
+  }
+  Bytes H{0x55, S.Sig1, 0x00, 0xFF, static_cast<Byte>(S.Name.size())};
+  std::string Name = S.Name;
+  Name.resize(12, '\0');
+  H.insert(H.end(), Name.begin(), Name.end());
+  H.insert(H.end(), {0, 0, 0, 0, S.Type, S.Spacing});
+  const std::uint16_t Size = S.ClaimedBlock >= 0 ? static_cast<std::uint16_t>(S.ClaimedBlock)
+                                                 : static_cast<std::uint16_t>(Block.size());
+  H.push_back(static_cast<Byte>(Size & 0xFF));
+  H.push_back(static_cast<Byte>(Size >> 8));
+  for (std::uint16_t O : Offsets) {
+    H.push_back(static_cast<Byte>(O & 0xFF));
+    H.push_back(static_cast<Byte>(O >> 8));
+  }
+  H.insert(H.end(), Block.begin(), Block.end());
+  return H;
+}
+
+Bytes Collection(const std::vector<TFontSpec>& Fonts) {
+  Bytes B = Sig();
+  for (const TFontSpec& F : Fonts) {
+    const Bytes FB = FontBytes(F);
+    B.insert(B.end(), FB.begin(), FB.end());
+  }
+  return B;
+}
+
+// A 3x2 colour glyph: "ab" "c" in attributes 0x1E, 0x2F, 0x4C.
+const Bytes kColorA{3, 2, 'a', 0x1E, 'b', 0x2F, 13, 'c', 0x4C, 0};
+// A 2x2 block glyph "XY" "Z".
+const Bytes kBlockB{2, 2, 'X', 'Y', 13, 'Z', 0};
+// A 5-wide glyph of one row.
+const Bytes kWide{5, 1, '1', 1, '2', 2, '3', 3, '4', 4, '5', 5, 0};
+// Four rows of one cell each.
+const Bytes kTall{1, 4, 'p', 0x11, 13, 'q', 0x22, 13, 'r', 0x33, 13, 's', 0x44, 0};
+
+class TdfTest : public TConsoleFixture {
+ protected:
+  std::string Dir;
+
+  void SetUp() override {
+    TConsoleFixture::SetUp();
+    char Tmpl[] = "/tmp/tdftestXXXXXX";
+    ASSERT_NE(mkdtemp(Tmpl), nullptr);
+    Dir = Tmpl;
+    ResetFontState();
+  }
+  void TearDown() override {
+    ResetFontState();
+    std::string Cmd = "rm -rf '" + Dir + "'";
+    ASSERT_EQ(std::system(Cmd.c_str()), 0);
+    TConsoleFixture::TearDown();
+  }
+  std::string Path(const std::string& Name) const { return Dir + "/" + Name; }
+  std::string Write(const std::string& Name, const Bytes& B) const {
+    std::ofstream(Path(Name), std::ios::binary).write(reinterpret_cast<const char*>(B.data()), B.size());
+    return Path(Name);
+  }
+  static Bytes Read(const std::string& File) {
+    std::ifstream In(File, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(In), {});
+  }
+};
+
+// ---- a new collection ------------------------------------------------------------
+
+TEST_F(TdfTest, CreateFontFileWritesTheExactBytesOfAnEmptyCollection) {
+  const std::string F = Path("new.tdf");
+  ASSERT_TRUE(CreateFontFile(F, "Mine", FontColor));
+  const Bytes B = Read(F);
+  ASSERT_EQ(B.size(), 233u);
+  Bytes Want = Sig();
+  Want.insert(Want.end(), {0x55, 0xAA, 0x00, 0xFF, 12});
+  for (char C : std::string("Mine        ")) Want.push_back(static_cast<Byte>(C));
+  Want.insert(Want.end(), {0, 0, 0, 0, 2, 1, 0, 0});
+  Want.insert(Want.end(), 188, 0xFF);
+  EXPECT_EQ(B, Want);
+  // The unit's state is not changed: nothing is loaded.
+  EXPECT_EQ(TdfFontCount, 0);
+  EXPECT_TRUE(TdfFileName.empty());
+  // A long name is cut to 12; an existing file is overwritten.
+  ASSERT_TRUE(CreateFontFile(F, "ABCDEFGHIJKLMNOP", FontBlock));
+  const Bytes B2 = Read(F);
+  ASSERT_EQ(B2.size(), 233u);
+  EXPECT_EQ(std::string(B2.begin() + 25, B2.begin() + 37), "ABCDEFGHIJKL");
+  EXPECT_EQ(B2[41], 1);
+  EXPECT_FALSE(CreateFontFile(Path("no/such/dir.tdf"), "X", 1));
+}
+
+TEST_F(TdfTest, ACreatedCollectionReloadsAsOneEmptyFont) {
+  const std::string F = Path("new.tdf");
+  ASSERT_TRUE(CreateFontFile(F, "Mine", FontBlock));
+  ASSERT_TRUE(LoadFontFile(F));
+  EXPECT_EQ(TdfFileName, F);
+  ASSERT_EQ(TdfFontCount, 1);
+  EXPECT_EQ(TdfCurFont, 1);
+  EXPECT_EQ(TdfFonts[0].Name, "Mine        ");
+  EXPECT_EQ(TdfFonts[0].Position, 20);
+  EXPECT_EQ(TdfFonts[0].FontType, FontBlock);
+  EXPECT_EQ(GetFontTypeName(), "Block");
+  EXPECT_EQ(GetFontGlyphMap(), std::string(94, static_cast<char>(249)));
+  EXPECT_EQ(TdfHeader.Spacing, 1);
+}
+
+// ---- the walk through a collection --------------------------------------------
+
+TEST_F(TdfTest, LoadListsEveryValidHeaderAndMakesTheLastFontCurrent) {
+  TFontSpec A{"First", FontColor, 2, {{'A', kColorA}}};
+  TFontSpec B{"Second", FontBlock, 1, {{'B', kBlockB}, {'~', kBlockB}}};
+  B.Sig1 = 0x12;  // the second byte is not tested
+  const std::string F = Write("two.tdf", Collection({A, B}));
+  ASSERT_TRUE(LoadFontFile(F));
+  ASSERT_EQ(TdfFontCount, 2);
+  EXPECT_EQ(TdfCurFont, 2);
+  EXPECT_EQ(TdfFonts[0].Name, "First");
+  EXPECT_EQ(TdfFonts[1].Name, "Second");
+  EXPECT_EQ(TdfFonts[1].Position, static_cast<std::int32_t>(20 + FontBytes(A).size()));
+  EXPECT_EQ(GetFontTypeName(), "Block");
+  std::string Map(94, static_cast<char>(249));
+  Map['B' - 33] = 'B';
+  Map['~' - 33] = '~';
+  EXPECT_EQ(GetFontGlyphMap(), Map);
+  ASSERT_TRUE(SelectFont(1));
+  EXPECT_EQ(TdfCurFont, 1);
+  EXPECT_EQ(GetFontTypeName(), "Color");
+  EXPECT_EQ(TdfHeader.Spacing, 2);
+  EXPECT_EQ(GetFontGlyphMap()['A' - 33], 'A');
+  // An index out of range changes nothing.
+  EXPECT_FALSE(SelectFont(0));
+  EXPECT_FALSE(SelectFont(3));
+  EXPECT_EQ(TdfCurFont, 1);
+}
+
+TEST_F(TdfTest, TheWalkFollowsTheFormatsEdgeCases) {
+  struct TCase {
+    const char* What;
+    Bytes File;
+    std::vector<std::string> Names;
+  };
+  TFontSpec Abc{"ABCDEFGHIJKL"};
+  Bytes AbcBytes = FontBytes(Abc);
+  AbcBytes[4] = 3;  // NameLen 3 over twelve letters
+  Bytes Mixed = Sig("tHEdRAW fonts FILE");
+  Mixed.insert(Mixed.end(), AbcBytes.begin(), AbcBytes.end());
+  // An invalid header: the next one is looked for 213 bytes on, not behind a block.
+  TFontSpec Bad{"Bad", FontColor, 1, {{'A', kColorA}}};
+  Bytes BadBytes = FontBytes(Bad);
+  BadBytes[0] = 0x54;
+  Bytes Skip = Sig();
+  Skip.insert(Skip.end(), BadBytes.begin(), BadBytes.begin() + 213);
+  const Bytes Good = FontBytes(TFontSpec{"Good"});
+  Skip.insert(Skip.end(), Good.begin(), Good.end());
+  // A short tail (a SAUCE record behind a SUB byte) ends the list.
+  Bytes Tail = Collection({TFontSpec{"One"}});
+  Tail.push_back(26);
+  Tail.insert(Tail.end(), 128, 'S');
+  // A block size that claims more than the file holds.
+  TFontSpec Long{"Long", FontColor, 1, {{'A', kColorA}}};
+  Long.ClaimedBlock = 5000;
+  const std::vector<TCase> Cases = {
+      {"signature in mixed case, NameLen 3", Mixed, {"ABC"}},
+      {"invalid header skipped by 213 bytes", Skip, {"Good"}},
+      {"short tail", Tail, {"One"}},
+      {"block past the end", Collection({Long}), {"Long"}},
+  };
+  for (const TCase& C : Cases) {
+    TTDFont S{};
+    std::vector<TFontRecord> Fonts;
+    ASSERT_TRUE(ParseFontCollection(C.File.data(), C.File.size(), S, Fonts)) << C.What;
+    std::vector<std::string> Names;
+    for (const TFontRecord& R : Fonts) Names.push_back(R.Name);
+    EXPECT_EQ(Names, C.Names) << C.What;
+  }
+}
+
+TEST_F(TdfTest, OffsetsOf00FFAndFF00CountAsGlyphs) {
+  TFontHeader H{};
+  std::memset(H.GlyphOffsets, 0xFF, sizeof H.GlyphOffsets);
+  H.GlyphOffsets[0] = 0xFF;  // "!": 0x00FF
+  H.GlyphOffsets[1] = 0x00;
+  H.GlyphOffsets[2] = 0x00;  // '"': 0xFF00
+  H.GlyphOffsets[3] = 0xFF;
+  const std::string Map = BuildGlyphMap(H);
+  EXPECT_EQ(Map[0], '!');
+  EXPECT_EQ(Map[1], '"');
+  EXPECT_EQ(Map[2], static_cast<char>(249));
+  EXPECT_EQ(GlyphOffset(H, '!'), 0x00FF);
+  EXPECT_EQ(GlyphOffset(H, '"'), 0xFF00);
+  EXPECT_EQ(GlyphOffset(H, ' '), 0xFFFF);
+  EXPECT_EQ(GlyphOffset(H, 127), 0xFFFF);
+}
+
+TEST_F(TdfTest, HexHelpers) {
+  EXPECT_EQ(ByteToHex2(0), "00");
+  EXPECT_EQ(ByteToHex2(0xA5), "A5");
+  EXPECT_EQ(ByteToHex2(255), "FF");
+  EXPECT_EQ(HexBytesToWord(0x12, 0x34), 0x1234);
+  EXPECT_EQ(HexBytesToWord(0xFF, 0xFF), 0xFFFF);
+  EXPECT_EQ(HexBytesToWord(0, 7), 7);
+}
+
+TEST_F(TdfTest, MoreThan255FontsListOnly255) {
+  std::vector<TFontSpec> Many(300, TFontSpec{"F"});
+  const Bytes B = Collection(Many);
+  TTDFont S{};
+  std::vector<TFontRecord> Fonts;
+  ASSERT_TRUE(ParseFontCollection(B.data(), B.size(), S, Fonts));
+  EXPECT_EQ(Fonts.size(), 255u);
+  ASSERT_TRUE(LoadFontFile(Write("many.tdf", B)));
+  EXPECT_EQ(TdfFontCount, 255);
+  EXPECT_EQ(TdfCurFont, 255);
+  EXPECT_TRUE(SelectFont(255));
+}
+
+// ---- failed loads ----------------------------------------------------------------
+
+TEST_F(TdfTest, AFailedLoadKeepsTheCollectionLoadedBefore) {
+  const std::string Good = Write("good.tdf", Collection({TFontSpec{"A", FontColor, 3, {{'A', kColorA}}}, TFontSpec{"B"}}));
+  ASSERT_TRUE(LoadFontFile(Good));
+  ASSERT_TRUE(SelectFont(1));
+  Bytes BadSig = Collection({TFontSpec{"X"}});
+  BadSig[5] = 'x';
+  Bytes NoHeader = Sig();
+  NoHeader.insert(NoHeader.end(), 300, 0);
+  const std::vector<std::pair<const char*, std::string>> Cases = {
+      {"missing file", Path("missing.tdf")},
+      {"bad signature", Write("badsig.tdf", BadSig)},
+      {"no valid header", Write("nohead.tdf", NoHeader)},
+      {"too short for a signature", Write("short.tdf", Bytes{19, 'T'})},
+      {"a directory", Dir},
+  };
+  for (const auto& [What, File] : Cases) {
+    EXPECT_FALSE(LoadFontFile(File)) << What;
+    EXPECT_EQ(TdfFileName, Good) << What;
+    EXPECT_EQ(TdfFontCount, 2) << What;
+    EXPECT_EQ(TdfCurFont, 1) << What;
+    EXPECT_EQ(TdfHeader.Spacing, 3) << What;
+  }
+  // An edit after the failures goes into the collection that is loaded.
+  const Bytes Before = Read(Path("nohead.tdf"));
+  ASSERT_TRUE(SetFontSpacing(5));
+  EXPECT_EQ(Read(Path("nohead.tdf")), Before);
+  EXPECT_EQ(Read(Good)[20 + 22], 5);
+}
+
+TEST_F(TdfTest, AnUnreadableCollectionSaysSoAtTheCursor) {
+  const std::string F = Write("locked.tdf", Collection({TFontSpec{"A"}}));
+  chmod(F.c_str(), 0);
+  if (access(F.c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
+  EXPECT_FALSE(LoadFontFile(F));
+  EXPECT_NE(Flushed().find("Error Opening File!"), std::string::npos);
+}
+
+TEST_F(TdfTest, AReadOnlyCollectionLoadsAndDraws) {
+  const std::string F = Write("ro.tdf", Collection({TFontSpec{"A", FontColor, 1, {{'A', kColorA}}}}));
+  chmod(F.c_str(), 0444);
+  ASSERT_TRUE(LoadFontFile(F));
+  TConsoleImageRec Image{};
+  EXPECT_EQ(PutColorGlyph(Image, 1, 1, 'A'), 3);
+  EXPECT_EQ(Image.At(1, 1).Ch, 'a');
+}
+
+TEST_F(TdfTest, NoEditWithoutALoadedCollection) {
+  EXPECT_FALSE(WriteFontHeader());
+  EXPECT_FALSE(SetFontName("X"));
+  EXPECT_FALSE(ExportFont(Path("x.tdf")));
+  EXPECT_FALSE(FileExists(Path("x.tdf")));
+  EXPECT_FALSE(AppendFontFile(Write("y.tdf", Collection({TFontSpec{}}))));
+  TConsoleImageRec Image{};
+  EXPECT_EQ(PutColorGlyph(Image, 1, 1, 'A'), 0);
+  EXPECT_EQ(DrawColorGlyph(1, 1, 'A'), 0);
+}
+
+// ---- the header setters -------------------------------------------------------------
+
+TEST_F(TdfTest, TheSettersChangeOnlyTheirBytes) {
+  const Bytes Original =
+      Collection({TFontSpec{"One", FontColor, 1, {{'A', kColorA}}}, TFontSpec{"Two", FontBlock, 2, {{'B', kBlockB}}}});
+  const std::size_t Second = 20 + FontBytes(TFontSpec{"One", FontColor, 1, {{'A', kColorA}}}).size();
+  struct TCase {
+    const char* What;
+    bool (*Edit)();
+    std::map<std::size_t, Byte> Changed;  // offsets within the second header
+  };
+  const std::vector<TCase> Cases = {
+      {"spacing", [] { return SetFontSpacing(7); }, {{22, 7}}},
+      {"type", [] { return SetFontType(0); }, {{21, 0}}},
+      {"name", [] { return SetFontName("Renamed"); },
+       {{4, 7}, {5, 'R'}, {6, 'e'}, {7, 'n'}, {8, 'a'}, {9, 'm'}, {10, 'e'}, {11, 'd'}}},
+      {"long name cut to 12", [] { return SetFontName("ABCDEFGHIJKLMN"); },
+       {{4, 12}, {5, 'A'}, {6, 'B'}, {7, 'C'}, {8, 'D'}, {9, 'E'}, {10, 'F'}, {11, 'G'}, {12, 'H'}, {13, 'I'},
+        {14, 'J'}, {15, 'K'}, {16, 'L'}}},
+  };
+  for (const TCase& C : Cases) {
+    const std::string F = Write("edit.tdf", Original);
+    ASSERT_TRUE(LoadFontFile(F)) << C.What;
+    ASSERT_TRUE(C.Edit()) << C.What;
+    Bytes Want = Original;
+    for (const auto& [Off, V] : C.Changed) Want[Second + Off] = V;
+    EXPECT_EQ(Read(F), Want) << C.What;
+    // The font list is not changed by a setter; a reload shows the change.
+    EXPECT_EQ(TdfFonts[1].Name, "Two") << C.What;
+  }
+  const std::string F = Write("edit.tdf", Original);
+  ASSERT_TRUE(LoadFontFile(F));
+  EXPECT_FALSE(SetFontType(3));
+  EXPECT_EQ(Read(F), Original);
+  EXPECT_EQ(TdfHeader.FontType, FontBlock);
+  SetFontTypeByName("outline");
+  EXPECT_EQ(Read(F)[Second + 21], 0);
+  SetFontTypeByName("nothing");
+  EXPECT_EQ(Read(F)[Second + 21], 0);
+}
+
+// ---- export and merge ----------------------------------------------------------------
+
+TEST_F(TdfTest, ExportWritesTheCurrentFontAlone) {
+  const TFontSpec One{"One", FontColor, 1, {{'A', kColorA}, {'C', kWide}}};
+  const TFontSpec Two{"Two", FontBlock, 2, {{'B', kBlockB}}};
+  const std::string F = Write("two.tdf", Collection({One, Two}));
+  ASSERT_TRUE(LoadFontFile(F));
+  ASSERT_TRUE(SelectFont(1));
+  const std::string Out = Path("one.tdf");
+  ASSERT_TRUE(ExportFont(Out));
+  EXPECT_EQ(Read(Out), Collection({One}));
+  ASSERT_TRUE(SelectFont(2));
+  ASSERT_TRUE(ExportFont(Out));
+  const Bytes B = Read(Out);
+  EXPECT_EQ(B.size(), 20 + 213 + kBlockB.size());
+  EXPECT_EQ(Bytes(B.end() - kBlockB.size(), B.end()), kBlockB);
+}
+
+TEST_F(TdfTest, ExportOfABlockPastTheEndCopiesUpToTheEnd) {
+  TFontSpec Long{"Long", FontColor, 1, {{'A', kColorA}}};
+  Long.ClaimedBlock = 5000;
+  const std::string F = Write("long.tdf", Collection({Long}));
+  ASSERT_TRUE(LoadFontFile(F));
+  ASSERT_TRUE(ExportFont(Path("out.tdf")));
+  EXPECT_EQ(Read(Path("out.tdf")), Read(F));
+}
+
+TEST_F(TdfTest, ExportRefusesTheOpenCollection) {
+  const Bytes Original = Collection({TFontSpec{"One"}, TFontSpec{"Two"}});
+  const std::string F = Write("two.tdf", Original);
+  ASSERT_TRUE(LoadFontFile(F));
+  EXPECT_FALSE(ExportFont(F));
+  EXPECT_FALSE(ExportFont(Dir + "/./two.tdf"));
+  EXPECT_EQ(Read(F), Original);
+}
+
+TEST_F(TdfTest, AppendAddsTheOtherFontsBehindTheLast) {
+  const Bytes Mine = Collection({TFontSpec{"One"}});
+  const Bytes Theirs = Collection({TFontSpec{"Two", FontBlock, 1, {{'B', kBlockB}}}, TFontSpec{"Three"}});
+  const std::string F = Write("mine.tdf", Mine);
+  const std::string G = Write("theirs.tdf", Theirs);
+  ASSERT_TRUE(LoadFontFile(F));
+  ASSERT_TRUE(AppendFontFile(G));
+  const Bytes B = Read(F);
+  EXPECT_EQ(B.size(), Mine.size() + Theirs.size() - 20);
+  EXPECT_EQ(Bytes(B.begin() + Mine.size(), B.end()), Bytes(Theirs.begin() + 20, Theirs.end()));
+  ASSERT_TRUE(LoadFontFile(F));
+  EXPECT_EQ(TdfFontCount, 3);
+  EXPECT_EQ(TdfFonts[2].Name, "Three");
+  EXPECT_EQ(Read(G), Theirs);
+}
+
+TEST_F(TdfTest, AppendRefusesItselfAndFilesWithoutTheSignature) {
+  const Bytes Mine = Collection({TFontSpec{"One"}});
+  const std::string F = Write("mine.tdf", Mine);
+  ASSERT_TRUE(LoadFontFile(F));
+  Bytes NotFont(400, 'x');
+  const std::vector<std::pair<const char*, std::string>> Cases = {
+      {"itself", F},
+      {"itself by another name", Dir + "/../" + Dir.substr(Dir.rfind('/') + 1) + "/mine.tdf"},
+      {"no signature", Write("text.txt", NotFont)},
+      {"shorter than a signature", Write("tiny.tdf", Bytes{19, 'T', 'h'})},
+      {"missing", Path("missing.tdf")},
+  };
+  for (const auto& [What, File] : Cases) {
+    EXPECT_FALSE(AppendFontFile(File)) << What;
+    EXPECT_EQ(Read(F), Mine) << What;
+  }
+}
+
+TEST_F(TdfTest, IsFontFileWantsTheExactSignatureAndAHeader) {
+  EXPECT_TRUE(IsFontFile(Write("a.tdf", Collection({TFontSpec{}}))));
+  EXPECT_FALSE(IsFontFile(Write("b.tdf", Sig("THEDRAW FONTS FILE"))));
+  EXPECT_FALSE(IsFontFile(Write("c.tdf", Sig())));
+}
+
+TEST_F(TdfTest, DumpGlyphOffsetsWritesEveryByteAsHex) {
+  TFontHeader H{};
+  H.GlyphOffsets[0] = 0xAB;
+  H.GlyphOffsets[187] = 0x01;
+  GotoXY(1, 1);
+  DumpGlyphOffsets(H);
+  const std::string S = Flushed();
+  EXPECT_NE(S.find("AB 00 00"), std::string::npos);
+  EXPECT_NE(S.find("00 01 "), std::string::npos);
+}
+
+// ---- the corpus -----------------------------------------------------------------
+
+struct TCorpusFont {
+  std::string Name;
+  Byte Type;
+  int Glyphs;
+};
+
+TEST_F(TdfTest, EveryCorpusCollectionLoadsWithItsFonts) {
+  const std::string Corpus = std::string(TARVELLO_CORPUS) + "/tdf/";
+  if (!DirExists(Corpus)) GTEST_SKIP() << "no corpus at " << Corpus;
+  struct TCase {
+    const char* File;
+    int Count;
+    std::vector<TCorpusFont> Fonts;  // the first ones (all of them for the small files)
+  };
+  const std::string Tiny = std::string("Tiny") + std::string(8, '\0');
+  const std::vector<TCase> Cases = {
+      {"4maxx.tdf", 5, {{"4Max", 1, 94}, {"4Max Col Cyn", 2, 94}, {"4Max Col Grn", 2, 94}, {"4Max Col Ppl", 2, 94},
+                        {"4Max Col Red", 2, 94}}},
+      {"bigout.tdf", 1, {{"BigOutline", 0, 94}}},
+      {"brndamgx.tdf", 7, {{"BrainDmgBlu", 2, 94}, {"BrainDmgBrn", 2, 94}, {"BrainDmgCyn", 2, 94}}},
+      {"cryptic.tdf", 1, {{"Cryptic", 2, 30}}},
+      {"dgmotiox.tdf", 6, {{"DigMotion Bl", 2, 52}, {"DigMotion Cy", 2, 52}}},
+      {"freak-10.tdf", 1, {{"Freak_10", 2, 61}}},
+      {"guardf2.tdf", 1, {{"GUARDF2", 2, 26}}},
+      {"keys.tdf", 1, {{"KEYS", 2, 94}}},
+      {"metal.tdf", 1, {{"Metal", 2, 94}}},
+      {"standard.tdf", 1, {{"Standard", 1, 94}}},
+      {"tdfonts-3.tdf", 34, {{"JsfThick", 1, 94}, {"Metal", 2, 94}, {"Steel", 2, 94}, {"BlOOdY", 2, 54},
+                             {"THe_eDGe", 2, 54}, {"Roman", 1, 93}, {"eLiTe", 1, 53}}},
+      {"tdfonts_org.tdf", 11, {{"Outline", 0, 94}, {"BigOutline", 0, 94}, {"ThickOutline", 1, 94}, {"Medium", 1, 94},
+                               {"BoldMedium", 1, 94}, {"Rounded", 1, 94}, {"SmallRounded", 1, 94},
+                               {"ColorRounded", 2, 94}, {"Raster", 1, 94}, {"Shadow", 1, 94}, {"Medieval", 1, 94}}},
+      {"tiny.tdf", 1, {{Tiny, 2, 52}}},
+  };
+  for (const TCase& C : Cases) {
+    ASSERT_TRUE(LoadFontFile(Corpus + C.File)) << C.File;
+    EXPECT_EQ(TdfFontCount, C.Count) << C.File;
+    EXPECT_EQ(TdfCurFont, C.Count) << C.File;
+    for (std::size_t I = 0; I < C.Fonts.size(); ++I) {
+      const TCorpusFont& W = C.Fonts[I];
+      EXPECT_EQ(TdfFonts[I].Name, W.Name) << C.File << " font " << I + 1;
+      EXPECT_EQ(TdfFonts[I].FontType, W.Type) << C.File << " font " << I + 1;
+      ASSERT_TRUE(SelectFont(static_cast<Byte>(I + 1))) << C.File;
+      const std::string Map = GetFontGlyphMap();
+      int Have = 0;
+      for (int Ch = 33; Ch <= 126; ++Ch) {
+        const bool Has = Map[Ch - 33] == static_cast<char>(Ch);
+        EXPECT_TRUE(Has || Map[Ch - 33] == static_cast<char>(249)) << C.File;
+        Have += Has;
+      }
+      EXPECT_EQ(Have, W.Glyphs) << C.File << " font " << I + 1;
+    }
+  }
+}
+
+// Every glyph of every corpus font draws into an image the cells it holds,
+// and on screen the same cells as into the image.
+TEST_F(TdfTest, EveryCorpusGlyphDrawsTheSameOnScreenAndInTheImage) {
+  const std::string Corpus = std::string(TARVELLO_CORPUS) + "/tdf/";
+  if (!DirExists(Corpus)) GTEST_SKIP() << "no corpus at " << Corpus;
+  for (const char* File : {"standard.tdf", "metal.tdf", "tdfonts_org.tdf", "dgmotiox.tdf", "guardf2.tdf"}) {
+    ASSERT_TRUE(LoadFontFile(Corpus + File));
+    for (Byte Font = 1; Font <= TdfFontCount; ++Font) {
+      ASSERT_TRUE(SelectFont(Font));
+      if (TdfHeader.FontType == FontOutline) continue;
+      const bool Color = TdfHeader.FontType == FontColor;
+      for (int G = 33; G <= 126; ++G) {
+        if (GetFontGlyphMap()[G - 33] != static_cast<char>(G)) continue;
+        TConsoleImageRec Image{};
+        Fill(0, 0);
+        SetTextAttr(0x1B);
+        const Byte W1 = Color ? DrawColorGlyph(70, 20, static_cast<Byte>(G)) : DrawBlockGlyph(70, 20, static_cast<Byte>(G));
+        const Byte W2 = Color ? PutColorGlyph(Image, 70, 20, static_cast<Byte>(G))
+                              : PutBlockGlyph(Image, 70, 20, 0x1B, static_cast<Byte>(G));
+        EXPECT_EQ(W1, W2);
+        for (int Y = 1; Y <= 25; ++Y)
+          for (int X = 1; X <= 80; ++X) {
+            ASSERT_EQ(Ch(X, Y), static_cast<char>(Image.At(X, Y).Ch)) << File << " font " << int(Font) << " " << char(G) << " at " << X << "," << Y;
+            ASSERT_EQ(At(X, Y), Image.At(X, Y).Attr) << File << " font " << int(Font) << " " << char(G);
+          }
+        for (int Y = 1; Y <= 25; ++Y) ASSERT_EQ(Image.At(80, Y).Ch, 0) << "column 80 is never drawn";
+      }
+    }
+  }
+}
+
+TEST_F(TdfTest, ACorpusBlockGlyphLandsAsItsBytesSay) {
+  const std::string Corpus = std::string(TARVELLO_CORPUS) + "/tdf/";
+  if (!DirExists(Corpus)) GTEST_SKIP() << "no corpus at " << Corpus;
+  ASSERT_TRUE(LoadFontFile(Corpus + "standard.tdf"));
+  TConsoleImageRec Image{};
+  ClearImage(Image);
+  EXPECT_EQ(PutBlockGlyph(Image, 3, 2, 0x1E, 'A'), 9);
+  EXPECT_EQ(TdfGlyphW, 9);
+  EXPECT_EQ(TdfGlyphH, 5);
+  const char* Rows[] = {"    _    ", "   / \\   ", "  / _ \\  ", " / ___ \\ ", "/_/   \\_\\"};
+  for (int R = 0; R < 5; ++R)
+    for (int C = 0; C < 9; ++C) {
+      EXPECT_EQ(Image.At(3 + C, 2 + R).Ch, static_cast<Byte>(Rows[R][C]));
+      EXPECT_EQ(Image.At(3 + C, 2 + R).Attr, 0x1E);
+    }
+  EXPECT_EQ(Image.At(12, 2).Ch, ' ');
+  EXPECT_EQ(Image.At(12, 2).Attr, 7);
+}
+
+// ---- glyph rendering ---------------------------------------------------------------
+
+class GlyphTest : public TdfTest {
+ protected:
+  void LoadColor(Byte Spacing = 1) {
+    ASSERT_TRUE(LoadFontFile(Write("c.tdf", Collection({TFontSpec{"C", FontColor, Spacing,
+                                                                  {{'A', kColorA}, {'W', kWide}, {'T', kTall}}}}))));
+  }
+  void LoadBlock(const Bytes& Glyph, Byte Spacing = 1) {
+    ASSERT_TRUE(LoadFontFile(Write("b.tdf", Collection({TFontSpec{"B", FontBlock, Spacing, {{'B', Glyph}}}}))));
+  }
+};
+
+TEST_F(GlyphTest, AColorGlyphDrawsInItsOwnColoursOnScreenAndInTheImage) {
+  LoadColor();
+  Fill(7, '.');
+  SetTextAttr(0x07);
+  EXPECT_EQ(DrawColorGlyph(10, 5, 'A'), 3);
+  EXPECT_EQ(Row(5, 9, 13), ".ab..");
+  EXPECT_EQ(Row(6, 9, 13), ".c...");
+  EXPECT_EQ(At(10, 5), 0x1E);
+  EXPECT_EQ(At(11, 5), 0x2F);
+  EXPECT_EQ(At(10, 6), 0x4C);
+  EXPECT_EQ(GetTextAttr(), 0x4C) << "the text attribute stays at the last cell's";
+  EXPECT_EQ(WhereX(), 11);
+  EXPECT_EQ(WhereY(), 6);
+  EXPECT_EQ(TdfGlyphW, 3);
+  EXPECT_EQ(TdfGlyphH, 2);
+
+  TConsoleImageRec Image{};
+  EXPECT_EQ(PutColorGlyph(Image, 10, 5, 'A'), 3);
+  EXPECT_EQ(Image.At(10, 5).Ch, 'a');
+  EXPECT_EQ(Image.At(10, 5).Attr, 0x1E);
+  EXPECT_EQ(Image.At(11, 5).Attr, 0x2F);
+  EXPECT_EQ(Image.At(10, 6).Ch, 'c');
+  EXPECT_EQ(Image.At(10, 6).Attr, 0x4C);
+  EXPECT_EQ(Image.At(12, 5).Ch, 0) << "the glyph's third column holds no cell";
+}
+
+TEST_F(GlyphTest, ABlockGlyphDrawsInTheCurrentAttribute) {
+  LoadBlock(kBlockB);
+  Fill(7, '.');
+  SetTextAttr(0x5A);
+  EXPECT_EQ(DrawBlockGlyph(1, 1, 'B'), 2);
+  EXPECT_EQ(Row(1, 1, 3), "XY.");
+  EXPECT_EQ(Row(2, 1, 3), "Z..");
+  EXPECT_EQ(At(1, 1), 0x5A);
+  EXPECT_EQ(At(1, 2), 0x5A);
+  EXPECT_EQ(GetTextAttr(), 0x5A) << "a block glyph leaves the attribute as it was";
+  TConsoleImageRec Image{};
+  EXPECT_EQ(PutBlockGlyph(Image, 1, 1, 0x31, 'B'), 2);
+  EXPECT_EQ(Image.At(2, 1).Ch, 'Y');
+  EXPECT_EQ(Image.At(2, 1).Attr, 0x31);
+  EXPECT_EQ(Image.At(1, 2).Attr, 0x31);
+  EXPECT_EQ(Image.At(2, 2).Ch, 0) << "the end byte is never drawn";
+}
+
+TEST_F(GlyphTest, GlyphsAreClippedAtColumn79AndRow25) {
+  LoadColor();
+  Fill(7, '.');
+  EXPECT_EQ(DrawColorGlyph(77, 3, 'W'), 5);
+  EXPECT_EQ(Row(3, 76, 80), ".123.");
+  TConsoleImageRec Image{};
+  EXPECT_EQ(PutColorGlyph(Image, 77, 3, 'W'), 5);
+  EXPECT_EQ(Image.At(79, 3).Ch, '3');
+  EXPECT_EQ(Image.At(80, 3).Ch, 0);
+  EXPECT_EQ(Image.At(1, 4).Ch, 0) << "nothing wraps into the next row";
+
+  EXPECT_EQ(DrawColorGlyph(5, 24, 'T'), 1);
+  EXPECT_EQ(Ch(5, 24), 'p');
+  EXPECT_EQ(Ch(5, 25), 'q');
+  EXPECT_EQ(Ch(5, 23), '.');
+  EXPECT_EQ(PutColorGlyph(Image, 5, 24, 'T'), 1);
+  EXPECT_EQ(Image.At(5, 24).Ch, 'p');
+  EXPECT_EQ(Image.At(5, 25).Ch, 'q');
+  EXPECT_EQ(Image.At(5, 26).Ch, 0);
+}
+
+TEST_F(GlyphTest, ASpaceAndAMissingGlyphDrawNothingAndGiveOne) {
+  LoadColor();
+  TdfGlyphW = 42;
+  TdfGlyphH = 43;
+  Fill(7, '.');
+  const std::string Before = Row(1);
+  TConsoleImageRec Image{};
+  EXPECT_EQ(DrawColorGlyph(1, 1, ' '), 1);
+  EXPECT_EQ(DrawColorGlyph(1, 1, 'Z'), 1);
+  EXPECT_EQ(PutColorGlyph(Image, 1, 1, 'Z'), 1);
+  EXPECT_EQ(PutColorGlyph(Image, 1, 1, 200), 1) << "a character outside the map";
+  EXPECT_EQ(Row(1), Before);
+  EXPECT_EQ(Image.At(1, 1).Ch, 0);
+  EXPECT_EQ(TdfGlyphW, 42);
+  EXPECT_EQ(TdfGlyphH, 43);
+}
+
+TEST_F(GlyphTest, AnInvalidHeaderDrawsNothingOnScreenOrInTheImage) {
+  LoadColor();
+  TdfHeader.Signature[0] = 0;
+  Fill(7, '.');
+  TConsoleImageRec Image{};
+  EXPECT_EQ(DrawColorGlyph(1, 1, 'A'), 0);
+  EXPECT_EQ(DrawBlockGlyph(1, 1, 'A'), 0);
+  EXPECT_EQ(PutColorGlyph(Image, 1, 1, 'A'), 0);
+  EXPECT_EQ(Ch(1, 1), '.');
+  EXPECT_EQ(Image.At(1, 1).Ch, 0);
+}
+
+TEST_F(GlyphTest, ControlBytesInAGlyphAreCellsNotCursorMoves) {
+  LoadBlock(Bytes{3, 1, 'a', 10, 8, 0});
+  Fill(7, '.');
+  EXPECT_EQ(DrawBlockGlyph(4, 4, 'B'), 3);
+  EXPECT_EQ(Ch(4, 4), 'a');
+  EXPECT_EQ(Ch(5, 4), '\n');
+  EXPECT_EQ(Ch(6, 4), '\b');
+  EXPECT_EQ(Ch(4, 5), '.');
+}
+
+TEST_F(GlyphTest, GlyphsThatClaimMoreThanTheFileHoldsStopAtItsEnd) {
+  // A colour cell without its attribute, a glyph without its end byte, a
+  // glyph offset past the end of the file.
+  TFontSpec S{"Cut", FontColor, 1, {{'A', Bytes{200, 200, 'x', 1, 'y'}}}};
+  Bytes F = Collection({S});
+  ASSERT_TRUE(LoadFontFile(Write("cut.tdf", F)));
+  TConsoleImageRec Image{};
+  EXPECT_EQ(PutColorGlyph(Image, 1, 1, 'A'), 200);
+  EXPECT_EQ(Image.At(1, 1).Ch, 'x');
+  EXPECT_EQ(Image.At(2, 1).Ch, 0);
+  TdfHeader.GlyphOffsets[('B' - 33) * 2] = 0x00;  // 'B' at offset 0x7000
+  TdfHeader.GlyphOffsets[('B' - 33) * 2 + 1] = 0x70;
+  EXPECT_EQ(PutColorGlyph(Image, 1, 1, 'B'), 0);
+  EXPECT_EQ(DrawColorGlyph(1, 1, 'B'), 0);
+}
+
+TEST_F(GlyphTest, DecodeGlyphReadsRowsAndEnds) {
+  TGlyph G;
+  EXPECT_FALSE(DecodeGlyph(kColorA.data(), 1, true, G));
+  ASSERT_TRUE(DecodeGlyph(kColorA.data(), kColorA.size(), true, G));
+  EXPECT_TRUE(G.Ended);
+  ASSERT_EQ(G.Cells.size(), 3u);
+  EXPECT_EQ(G.Cells[2].Row, 1);
+  EXPECT_EQ(G.Cells[2].Col, 0);
+  ASSERT_TRUE(DecodeGlyph(kColorA.data(), 5, true, G));
+  EXPECT_FALSE(G.Ended);
+  EXPECT_EQ(G.Cells.size(), 1u);
+}
+
+TEST_F(GlyphTest, DrawFontTextWrapsBelowTheLastGlyph) {
+  Bytes Ten{10, 2};
+  for (int I = 0; I < 10; ++I) Ten.push_back('#');
+  Ten.push_back(13);
+  for (int I = 0; I < 10; ++I) Ten.push_back('=');
+  Ten.push_back(0);
+  LoadBlock(Ten, 1);
+  Fill(7, '.');
+  SetTextAttr(0x0A);
+  DrawFontText(60, 3, "BBB");
+  EXPECT_EQ(Ch(60, 3), '#');
+  EXPECT_EQ(Ch(69, 3), '#');
+  EXPECT_EQ(Ch(70, 3), '.');
+  EXPECT_EQ(Ch(71, 3), '#');
+  EXPECT_EQ(Ch(79, 3), '#');
+  EXPECT_EQ(Ch(80, 3), '.');
+  EXPECT_EQ(Ch(1, 6), '#') << "the third glyph starts at column 1, height + 1 rows lower";
+  EXPECT_EQ(Ch(1, 7), '=');
+  EXPECT_EQ(At(1, 6), 0x0A);
+
+  TConsoleImageRec Image{};
+  PutFontText(Image, 60, 3, "BBB");
+  EXPECT_EQ(Image.At(71, 3).Ch, '#');
+  EXPECT_EQ(Image.At(1, 6).Ch, '#');
+  EXPECT_EQ(Image.At(1, 6).Attr, 0x0A);
+  TConsoleImageRec NoWrap{};
+  PutFontTextNoWrap(NoWrap, 60, 3, "BBB");
+  EXPECT_EQ(NoWrap.At(1, 6).Ch, 0);
+  Fill(7, '.');
+  DrawFontTextNoWrap(60, 3, "BBB");
+  EXPECT_EQ(Ch(1, 6), '.');
+}
+
+TEST_F(GlyphTest, AnOutlineFontDrawsNoText) {
+  ASSERT_TRUE(LoadFontFile(Write("o.tdf", Collection({TFontSpec{"O", FontOutline, 1, {{'B', kBlockB}}}}))));
+  Fill(7, '.');
+  DrawFontText(1, 1, "BBB");
+  EXPECT_EQ(Row(1, 1, 10), "..........");
+  TConsoleImageRec Image{};
+  PutFontText(Image, 1, 1, "BBB");
+  EXPECT_EQ(Image.At(1, 1).Ch, 0);
+}
+
+}  // namespace
