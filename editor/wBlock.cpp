@@ -2,17 +2,25 @@
 // block.
 #include "wBlock.h"
 
-#include <cmath>
-#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "tarvello_ansiloader.h"
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wEditState.h"
+#include "wExport.h"
 #include "wKeyCodes.h"
 #include "wLayers.h"
 #include "wMenuBox.h"
 #include "wStrUtil.h"
+#include "wTDF.h"
 #include "wTyping.h"
 
 TBlock Selection;
@@ -591,29 +599,26 @@ void BlockCopy(TConsoleImageRec& Image) {
 
 namespace {
 
-constexpr std::size_t SignatureSize = 20;
-constexpr std::size_t HeaderSize = 213;
-constexpr std::size_t BlockSizeAt = 23;   // within a header
-constexpr std::size_t OffsetsAt = 25;     // within a header
+constexpr std::size_t BlockSizeAt = offsetof(TFontHeader, BlockSize);
+constexpr std::size_t OffsetsAt = offsetof(TFontHeader, GlyphOffsets);
 constexpr std::uint32_t NoGlyph = 0xFFFF;
-
-std::uint16_t Word16(const std::string& S, std::size_t At) {
-  return static_cast<std::uint16_t>(static_cast<Byte>(S[At]) | static_cast<Byte>(S[At + 1]) << 8);
-}
 
 void PutWord16(std::string& S, std::size_t At, std::uint32_t V) {
   S[At] = static_cast<char>(V & 0xFF);
   S[At + 1] = static_cast<char>((V >> 8) & 0xFF);
 }
 
-bool ValidHeader(const std::string& S, std::size_t At) {
-  return static_cast<Byte>(S[At]) == 0x55 && static_cast<Byte>(S[At + 2]) == 0x00 &&
-         static_cast<Byte>(S[At + 3]) == 0xFF;
+TFontHeader HeaderAt(const std::string& S, std::size_t At) {
+  TFontHeader H;
+  std::memcpy(&H, S.data() + At, sizeof H);
+  return H;
 }
 
 bool HasSignature(const std::string& S) {
-  if (S.size() < SignatureSize) return false;
-  return UpperStr(S.substr(1, 18)) == "THEDRAW FONTS FILE";
+  if (S.size() < TdfSignatureSize) return false;
+  TTDFont Sig;
+  std::memcpy(&Sig, S.data(), sizeof Sig);
+  return IsFontSignature(Sig);
 }
 
 }  // namespace
@@ -628,7 +633,7 @@ std::string BlockGlyphBytes(const TConsoleImageRec& Image, int L, int T, int R, 
       // 0 would end the glyph and 13 its row: such a cell is kept as a blank.
       const Byte Ch = (Cell.Ch == 0 || Cell.Ch == 13) ? Byte{' '} : Cell.Ch;
       G += static_cast<char>(Ch);
-      if (FontType == 2) G += static_cast<char>(Cell.Attr);
+      if (FontType == FontColor) G += static_cast<char>(Cell.Attr);
     }
     G += static_cast<char>(Y == B ? 0 : 13);
   }
@@ -640,27 +645,29 @@ TFontSpot LocateFont(const std::string& File, Byte FontNo) {
   if (!HasSignature(File)) return Spot;
   // The whole collection is walked: a file that does not parse as whole
   // fonts to its last byte is not written into.
-  std::size_t Pos = SignatureSize;
+  std::size_t Pos = TdfSignatureSize;
   int Count = 0;
   TFontSpot Chosen, Last;
   while (Pos < File.size()) {
-    if (File.size() - Pos < HeaderSize || !ValidHeader(File, Pos)) return Spot;
-    const std::uint16_t Size = Word16(File, Pos + BlockSizeAt);
-    if (File.size() - Pos - HeaderSize < Size) return Spot;
+    if (File.size() - Pos < TdfHeaderSize) return Spot;
+    const TFontHeader H = HeaderAt(File, Pos);
+    if (!IsValidFontHeader(H)) return Spot;
+    const std::uint16_t Size = FontWord(H.BlockSize);
+    if (File.size() - Pos - TdfHeaderSize < Size) return Spot;
     ++Count;
     Last.Status = TGlyphInsert::Done;
     Last.HeaderPos = Pos;
-    Last.FontType = static_cast<Byte>(File[Pos + 21]);
+    Last.FontType = H.FontType;
     Last.BlockSize = Size;
     if (Count == FontNo) Chosen = Last;
-    Pos += HeaderSize + Size;
+    Pos += TdfHeaderSize + Size;
   }
   if (Count == 0) {
     Spot.Status = TGlyphInsert::NoSuchFont;
     return Spot;
   }
   if (FontNo == 0 || FontNo > Count) Chosen = Last;
-  if (Chosen.FontType != 1 && Chosen.FontType != 2) Chosen.Status = TGlyphInsert::WrongFontType;
+  if (Chosen.FontType != FontBlock && Chosen.FontType != FontColor) Chosen.Status = TGlyphInsert::WrongFontType;
   return Chosen;
 }
 
@@ -672,18 +679,131 @@ TGlyphInsert InsertGlyph(std::string& File, const TFontSpot& Spot, Byte Ch, cons
   const std::uint32_t Offset = Spot.BlockSize;
   const std::uint32_t NewSize = Offset + static_cast<std::uint32_t>(Glyph.size());
   if (Offset >= NoGlyph || NewSize > 0xFFFF) return TGlyphInsert::FontFull;
-  const std::size_t End = Spot.HeaderPos + HeaderSize + Spot.BlockSize;
+  const std::size_t End = Spot.HeaderPos + TdfHeaderSize + Spot.BlockSize;
   File.insert(End, Glyph);
   PutWord16(File, Spot.HeaderPos + OffsetsAt + 2 * (Ch - 33), Offset);
   PutWord16(File, Spot.HeaderPos + BlockSizeAt, NewSize);
   return TGlyphInsert::Done;
 }
 
-// ---- waiting for the writer and the font unit (temporary) ----
+// ---- save, glyph and paste ------------------------------------------------------
+
+std::string SelectionAnsiText(const TConsoleImageRec& Image) {
+  const TRect R = Ordered(Selection);
+  std::string Out;
+  int Last = -1;  // no attribute written yet: the first cell always gets its colours
+  for (int Y = R.T; Y <= R.B; ++Y) {
+    for (int X = R.L; X <= R.R; ++X) {
+      const TCharInfo C = OnPicture(X, Y) ? Image.At(X, Y) : TCharInfo{7, ' '};
+      if (C.Attr != Last) {
+        Out += ColorToSgr(static_cast<Byte>(C.Attr % 16), 7);
+        Out += ColorToSgr(static_cast<Byte>(C.Attr / 16 + 16), 7);
+      }
+      Out += static_cast<char>(C.Ch);
+      Last = C.Attr;
+    }
+    // A row of 80 cells has already ended where the reader wraps.
+    if (R.R - R.L + 1 < PictureCols) Out += '\n';
+  }
+  return Out;
+}
+
+void SaveSelection(TConsoleImageRec Image) {
+  std::error_code Err;
+  const std::string Here = std::filesystem::current_path(Err).string();
+  const std::string Name = SaveFileDialog(" Save Selection ", "selection.ans", Err ? "." : Here, "*.ans");
+  if (Name.empty()) return;
+  // A file that cannot be written has no message of its own; the old file
+  // of that name, if any, is kept whole.
+  WriteFileSafely(Name, SelectionAnsiText(Image));
+}
+
 namespace {
-void BlockFontGlyph(const TConsoleImageRec& Image) { BlockToFontChar(Image); }
+
+// Why a font file takes no glyph, for the user.
+const char* RefusalText(TGlyphInsert Why) {
+  switch (Why) {
+    case TGlyphInsert::WrongFontType: return "Only Block and Color fonts take a glyph!";
+    case TGlyphInsert::FontFull: return "No room left in this font!";
+    default: return "Not a TheDraw font file!";
+  }
+}
+
+// The whole font file, or false when it cannot be opened for reading and
+// writing or not be read in full.
+bool ReadWholeFontFile(const std::string& Name, std::string& Bytes) {
+  struct stat St {};
+  if (stat(Name.c_str(), &St) != 0 || !S_ISREG(St.st_mode) || access(Name.c_str(), R_OK | W_OK) != 0) return false;
+  const auto Size = static_cast<std::size_t>(St.st_size);
+  return ReadFileBytes(Name, Size, Bytes) && Bytes.size() == Size;
+}
+
+void BlockFontGlyph(const TConsoleImageRec& Image) {
+  const bool SameFile = TdfFileName == BlockFontFile;
+  const Byte Font = TdfCurFont;
+  BlockToFontChar(Image);
+  // Loading makes the last font of the file current; the font in use
+  // before stays the current one.
+  if (LoadFontFile(BlockFontFile) && SameFile && Font >= 1 && Font <= TdfFontCount) SelectFont(Font);
+}
+
 }  // namespace
-void SaveSelection(TConsoleImageRec) {}
-std::string SelectionAnsiText(const TConsoleImageRec&) { return {}; }
-bool BlockToFontChar(const TConsoleImageRec&) { return false; }
-bool PasteFromFile(const std::string&) { return false; }
+
+bool BlockToFontChar(const TConsoleImageRec& Image) {
+  if (BlockFontFile.empty()) {
+    ShowMsgBox(0, "No Font Selected!");
+    return false;
+  }
+  const TRect R = Ordered(Selection);
+  const std::string Map = GetFontGlyphMap();
+  WriteXY(16, 20, 3, Map.substr(0, 47));
+  if (Map.size() > 47) WriteXY(16, 21, 3, Map.substr(47, 47));
+  const Byte Ch = PickTdfChar('!');
+  if (Ch == 0) return false;
+  if (Map.size() > static_cast<std::size_t>(Ch - 33) && static_cast<Byte>(Map[Ch - 33]) == Ch &&
+      !ShowMsgBox(1, "Character exists. Proceed?"))
+    return false;
+  std::string File;
+  if (!ReadWholeFontFile(BlockFontFile, File)) return false;
+  // The glyph goes into the font in use when the font unit holds this file.
+  const TFontSpot Spot = LocateFont(File, TdfFileName == BlockFontFile ? TdfCurFont : 0);
+  TGlyphInsert Result = Spot.Status;
+  if (Result == TGlyphInsert::Done)
+    Result = InsertGlyph(File, Spot, Ch, BlockGlyphBytes(Image, R.L, R.T, R.R, R.B, Spot.FontType));
+  if (Result != TGlyphInsert::Done) {
+    ShowMsgBox(0, RefusalText(Result));
+    return false;
+  }
+  WriteXY(16, 22, 3, PausePrompt);
+  ReadBlockKey();
+  return WriteFileSafely(BlockFontFile, File);
+}
+
+bool PasteFromFile(const std::string& FileName) {
+  SetTextAttr(7);
+  ClearScreen();
+  TConsoleImageRec Picture{};
+  ClearImage(Picture);
+  RecSauceInfo Sauce{};
+  LoadAnsiScreen(FileName, Picture, Sauce);
+  const TKeptCursor Kept;
+  RestoreScreen(Picture);
+  Kept.Restore();
+  for (;;) {
+    DrawBlockScreen(Picture, PasteHelpLine, false, false);
+    const TBlockKey K = ReadBlockKey();
+    if (K.Ch == 0) {
+      MoveFloating(K.Scan);
+      continue;
+    }
+    if (K.Ch == KeyEsc) return false;
+    if (K.Ch == KeyEnter) break;
+  }
+  const TRect Dst = Ordered(SourceBlock);
+  const TRect Src = Ordered(Selection);
+  for (int J = 0; J <= Src.B - Src.T; ++J)
+    for (int I = 0; I <= Src.R - Src.L; ++I)
+      if (OnPicture(Src.L + I, Src.T + J) && OnPicture(Dst.L + I, Dst.T + J))
+        WorkImage.At(Dst.L + I, Dst.T + J) = Picture.At(Src.L + I, Src.T + J);
+  return true;
+}

@@ -45,9 +45,12 @@ class BlockMode : public EditorSession {
     TypeTo("abcde\rfghij\rklmno", 6, 3);
     TypeTo(kHome + kUp + kUp, 1, 1);
   }
-  // Alt-B, then the keys that mark the rectangle; waits for the help line.
-  void Mark(const std::string& Keys) {
-    TypeUntil(Alt('b') + Keys, [&] { return Bar().substr(0, kBlockHelp.size()) == kBlockHelp; });
+  // Alt-B, then the keys that mark the rectangle; waits for the help line
+  // and the cursor at (X, Y), where the keys take it.
+  void Mark(const std::string& Keys, int X, int Y) {
+    TypeUntil(Alt('b') + Keys, [&] {
+      return Bar().substr(0, kBlockHelp.size()) == kBlockHelp && T.CursorX() == X && T.CursorY() == Y;
+    });
   }
   // A command that ends block mode: waits for the status bar.
   void Finish(const std::string& Keys) {
@@ -68,7 +71,7 @@ class BlockMode : public EditorSession {
 TEST_F(BlockMode, TheSelectionShowsBlackOnGreyWithTheHelpLine) {
   TypePicture();
   TypeTo(kRight, 2, 1);
-  Mark(kRight + kRight + kDown);
+  Mark(kRight + kRight + kDown, 4, 2);
   for (int Y = 1; Y <= 2; ++Y)
     for (int X = 1; X <= 4; ++X)
       EXPECT_EQ(static_cast<int>(T.Attr(X, Y)), X >= 2 ? 112 : 7) << X << "," << Y;
@@ -88,7 +91,7 @@ TEST_F(BlockMode, EscLeavesEverythingAsItWas) {
   const TShot Before = Shoot(T, 24);
   // Right (scan code 77, the letter M) and End (79, O) are cursor keys, not
   // Move or anything else.
-  Mark(kRight + kDown + kEnd + kHome + kRight);
+  Mark(kRight + kDown + kEnd + kHome + kRight, 2, 2);
   FinishEsc();
   T.WaitForQuiet(50);
   EXPECT_EQ(Differences(Before, Shoot(T, 24)), "");
@@ -98,7 +101,7 @@ TEST_F(BlockMode, EscLeavesEverythingAsItWas) {
 TEST_F(BlockMode, EraseTheMarkedRectangle) {
   TypePicture();
   TypeTo(kRight + kDown, 2, 2);
-  Mark(kRight + kDown);
+  Mark(kRight + kDown, 3, 3);
   Finish("e");
   EXPECT_EQ(Line(1, 1, 5), "abcde");
   EXPECT_EQ(Line(2, 1, 5), "f  ij");
@@ -127,7 +130,7 @@ TEST_F(BlockMode, CommandLettersChangeTheCells) {
     TypeTo(kHome + kUp + kUp, 1, 1);
     TypeTo("abcde\rfghij\rklmno", 6, 3);
     TypeTo(kHome + kUp + kUp, 1, 1);
-    Mark(kRight + kRight + kRight + kRight + kDown + kDown);
+    Mark(kRight + kRight + kRight + kRight + kDown + kDown, 5, 3);
     Finish(C.Keys);
     for (int Y = 1; Y <= 3; ++Y) EXPECT_EQ(Line(Y, 1, 5), C.Rows[Y - 1]) << "row " << Y;
     EXPECT_EQ(Line(1, 6, 8), "   ");
@@ -137,9 +140,11 @@ TEST_F(BlockMode, CommandLettersChangeTheCells) {
 TEST_F(BlockMode, EscInTheCharacterPickerDrawsNothing) {
   TypePicture();
   const TShot Before = Shoot(T, 24);
+  int X = 1, Y = 1;
   for (const std::string& Keys : {std::string("l"), std::string("r"), "f" + kDown + kDown + kDown + "\r"}) {
     SCOPED_TRACE(Keys);
-    Mark(kRight + kRight + kDown);
+    X += 2, Y += 1;
+    Mark(kRight + kRight + kDown, X, Y);
     TypeUntil(Keys, [&] { return T.ScreenContains(" Chars "); });
     FinishEsc();
     T.WaitForQuiet(50);
@@ -149,7 +154,7 @@ TEST_F(BlockMode, EscInTheCharacterPickerDrawsNothing) {
 
 TEST_F(BlockMode, MoveFloatsTheBlockAndBlanksItsOldPlace) {
   TypePicture();
-  Mark(kRight + kDown);
+  Mark(kRight + kDown, 2, 2);
   TypeUntil("m", [&] { return Bar().substr(0, 20) == "[O]ver [U]nder [ESC]"; });
   TypeUntil(kRight + kRight + kDown, [&] { return T.Attr(4, 3) == 112 && T.Char(4, 3) == 'g'; });
   EXPECT_EQ(static_cast<int>(T.Attr(3, 2)), 112);
@@ -165,7 +170,7 @@ TEST_F(BlockMode, CopyClonesOverAndUnder) {
   // "x x" at row 5 columns 1..3: Under stamps only the blank.
   TypeTo(kDown + kDown + kDown + kDown + "x x", 4, 5);
   TypeTo(kHome + kPgUp, 1, 1);
-  Mark(kRight + kRight);
+  Mark(kRight + kRight, 3, 1);
   TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
   TypeUntil(kDown + kDown + kDown + kDown + "u" + "c", [&] { return T.Attr(1, 5) == 112; });
   TypeUntil(kDown + kDown, [&] { return T.Attr(1, 7) == 112; });
@@ -177,7 +182,7 @@ TEST_F(BlockMode, CopyClonesOverAndUnder) {
 
 TEST_F(BlockMode, SaveWritesTheSelectionAsAnsi) {
   TypePicture();
-  Mark(kRight + kDown);
+  Mark(kRight + kDown, 2, 2);
   TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
   TypeUntil("s", [&] { return T.ScreenContains(" Save Selection "); });
   EXPECT_TRUE(T.ScreenContains("selection.ans"));
@@ -189,7 +194,7 @@ TEST_F(BlockMode, SaveWritesTheSelectionAsAnsi) {
 TEST_F(BlockMode, SaveOfAFullWidthRowEndsNoLine) {
   TypeTo("q", 2, 1);
   TypeTo(kHome, 1, 1);
-  Mark(kEnd + kDown);
+  Mark(kEnd + kDown, 80, 2);
   TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
   TypeUntil("s", [&] { return T.ScreenContains(" Save Selection "); });
   TypeUntil("\t\t\r", [&] { return !T.ScreenContains(" Save Selection "); });
@@ -200,7 +205,7 @@ TEST_F(BlockMode, SaveOfAFullWidthRowEndsNoLine) {
 
 TEST_F(BlockMode, GlyphWithoutAFontSaysSo) {
   TypePicture();
-  Mark(kRight);
+  Mark(kRight, 2, 1);
   TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
   TypeUntil("f", [&] { return T.ScreenContains("No Font Selected!"); });
   TypeUntil("\r", [&] { return !T.ScreenContains("No Font Selected!"); });

@@ -53,10 +53,18 @@ TEST(CommandTable, KeysFindTheirRows) {
 }
 
 TEST(CommandTable, FunctionKeysOfferASnapshotOfTwoAndTheOtherKeysNone) {
+  // Commands that change many cells at once offer a heavier snapshot.
+  const std::pair<const char*, int> Heavy[] = {{"Block mode", 20}};
   for (const TCommand& C : CommandTable()) {
     const bool FKey = C.Key.Ext && C.Key.Code >= ScanF1 && C.Key.Code <= ScanF10;
-    EXPECT_EQ(C.UndoWeight, FKey ? 2 : 0) << C.Name;
+    int Want = FKey ? 2 : 0;
+    for (const auto& [Name, Weight] : Heavy)
+      if (std::string(C.Name) == Name) Want = Weight;
+    EXPECT_EQ(C.UndoWeight, Want) << C.Name;
   }
+  const TCommand* Block = FindCommand(ExtKey(ScanAltB));
+  ASSERT_NE(Block, nullptr);
+  EXPECT_STREQ(Block->Name, "Block mode");
 }
 
 }  // namespace
