@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "wBlock.h"
 #include "wDialogs.h"
+#include "wTDF.h"
 
 namespace {
 
@@ -685,6 +686,178 @@ TEST(BlockGlyph, FilesThatAreNotWrittenInto) {
       EXPECT_EQ(F, C.File) << C.Name << ": the file is not changed";
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockSave, SelectionAnsiBytes) {
+  TConsoleImageRec I{};
+  ClearImage(I);
+  I.At(3, 2) = {0x1E, 'a'};  // yellow on blue
+  I.At(4, 2) = {0x1E, 'b'};  // same colour: nothing between
+  I.At(3, 3) = {0x94, 'c'};  // red on blue with bit 7
+  I.At(4, 3) = {0x9F, 'd'};  // bright white on blue with bit 7
+  Selection = TBlock{4, 3, 3, 2};
+  EXPECT_EQ(SelectionAnsiText(I),
+            "\x1b[1;33m\x1b[44mab\n"
+            "\x1b[0;31m\x1b[40m\x1b[44;5mc\x1b[1;37m\x1b[44;5md\n");
+  Selection = TBlock{1, 1, 2, 1};
+  EXPECT_EQ(SelectionAnsiText(I), "\x1b[0;37m\x1b[40m\x1b[40m  \n");
+  // Rows of 80 cells get no line end: a reader wraps there by itself.
+  Selection = TBlock{80, 20, 1, 21};
+  EXPECT_EQ(SelectionAnsiText(I), "\x1b[0;37m\x1b[40m\x1b[40m" + std::string(160, ' '));
+  Selection = TBlock{};
+}
+
+// Block to glyph through block mode's keys, on font files in the test's
+// directory.
+class BlockToGlyph : public EditorTest {
+ protected:
+  TConsoleImageRec Image = PatternImage();
+  std::string Font;
+  void SetUp() override {
+    EditorTest::SetUp();
+    ResetFontState();
+    Font = (Dir / "test.tdf").string();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Keys.Done()) << "keys left over";
+    BlockFontFile.clear();
+    ResetFontState();
+    EditorTest::TearDown();
+  }
+  // Marks a 3 by 2 block at (10, 5), copies it and asks for a glyph;
+  // Answers are the keys after F, then Esc ends the copy.
+  void Glyph(const std::vector<std::string>& Answers) {
+    BlockFontFile = Font;
+    Queue(kRight);
+    Queue(kRight);
+    Queue(kDown);
+    Queue("c");
+    Queue("f");
+    for (const std::string& K : Answers) Queue(K);
+    // A message box drops the keys typed ahead of it: the Esc comes later.
+    Keys.Add(Pause(100));
+    Queue(kEsc);
+    GotoXY(10, 5);
+    EXPECT_TRUE(BlockMode(Image, 7, 1));
+  }
+  bool Shown(const std::string& Text) { return Flushed().find(Text) != std::string::npos; }
+};
+
+TEST_F(BlockToGlyph, AFreshBlockFontGrowsByTheGlyph) {
+  ASSERT_TRUE(CreateFontFile(Font, "TEST", FontBlock));
+  ASSERT_TRUE(LoadFontFile(Font));
+  ASSERT_EQ(ReadFile("test.tdf").size(), 233u);
+  Glyph({kEnter, "x"});  // "!", then the key the command waits for
+  const std::string F = ReadFile("test.tdf");
+  ASSERT_EQ(F.size(), 243u);
+  EXPECT_EQ(WordAt(F, 20 + 25), 0) << "offset of !";
+  EXPECT_EQ(WordAt(F, 43), 10) << "block size";
+  const TConsoleImageRec P = PatternImage();
+  std::string Want = "\x03\x02";
+  for (int Y = 5; Y <= 6; ++Y) {
+    for (int X = 10; X <= 12; ++X) Want += static_cast<char>(P.At(X, Y).Ch);
+    Want += Y == 6 ? '\0' : '\r';
+  }
+  EXPECT_EQ(F.substr(233), Want);
+  EXPECT_EQ(GetFontGlyphMap()[0], '!') << "the font is read again";
+  EXPECT_EQ(Changed(Image, PatternImage()), "") << "the picture stays";
+}
+
+TEST_F(BlockToGlyph, AColorFontStoresTheAttributes) {
+  ASSERT_TRUE(CreateFontFile(Font, "COLOR", FontColor));
+  ASSERT_TRUE(LoadFontFile(Font));
+  Glyph({kRight, kEnter, "x"});  // '"'
+  const std::string F = ReadFile("test.tdf");
+  ASSERT_EQ(F.size(), 233u + 2 + 7 * 2);
+  EXPECT_EQ(WordAt(F, 20 + 25 + 2), 0);
+  const TConsoleImageRec P = PatternImage();
+  EXPECT_EQ(static_cast<Byte>(F[235]), P.At(10, 5).Ch);
+  EXPECT_EQ(static_cast<Byte>(F[236]), P.At(10, 5).Attr);
+}
+
+TEST_F(BlockToGlyph, AnExistingCharacterIsAskedFor) {
+  ASSERT_TRUE(CreateFontFile(Font, "TEST", FontBlock));
+  ASSERT_TRUE(LoadFontFile(Font));
+  Glyph({kEnter, "x"});
+  const std::string Once = ReadFile("test.tdf");
+  Glyph({kEnter, "n"});
+  EXPECT_TRUE(Shown("Character exists. Proceed?"));
+  EXPECT_EQ(ReadFile("test.tdf"), Once) << "No keeps the file";
+  Glyph({kEnter, "y", "x"});
+  const std::string Twice = ReadFile("test.tdf");
+  ASSERT_EQ(Twice.size(), 253u);
+  EXPECT_EQ(Twice.substr(0, 43), Once.substr(0, 43));
+  EXPECT_EQ(WordAt(Twice, 43), 20);
+  EXPECT_EQ(WordAt(Twice, 20 + 25), 10) << "the new glyph; the old bytes stay unreferenced";
+  EXPECT_EQ(Twice.substr(233, 10), Once.substr(233));
+}
+
+TEST_F(BlockToGlyph, EscInTheGlyphPickerWritesNothing) {
+  ASSERT_TRUE(CreateFontFile(Font, "TEST", FontBlock));
+  ASSERT_TRUE(LoadFontFile(Font));
+  Glyph({kEsc});
+  EXPECT_EQ(ReadFile("test.tdf").size(), 233u);
+}
+
+TEST_F(BlockToGlyph, TheCurrentFontOfACollectionTakesTheGlyph) {
+  const std::string Other = (Dir / "two.tdf").string();
+  ASSERT_TRUE(CreateFontFile(Font, "FIRST", FontBlock));
+  ASSERT_TRUE(CreateFontFile(Other, "SECOND", FontColor));
+  ASSERT_TRUE(LoadFontFile(Font));
+  AppendFontFile(Other);
+  ASSERT_TRUE(LoadFontFile(Font));
+  ASSERT_EQ(TdfFontCount, 2);
+  ASSERT_TRUE(SelectFont(1));
+  const std::string Before = ReadFile("test.tdf");
+  ASSERT_EQ(Before.size(), 20u + 2 * 213);
+  Glyph({kEnter, "x"});
+  const std::string F = ReadFile("test.tdf");
+  ASSERT_EQ(F.size(), Before.size() + 10);
+  EXPECT_EQ(WordAt(F, 43), 10) << "the first font's block";
+  EXPECT_EQ(F.substr(233 + 10), Before.substr(233)) << "the second font moved up whole";
+  EXPECT_EQ(TdfCurFont, 1) << "the font in use stays current";
+  EXPECT_EQ(TdfFontCount, 2);
+  EXPECT_EQ(GetFontGlyphMap()[0], '!');
+}
+
+TEST_F(BlockToGlyph, FontsThatTakeNoGlyphAreLeftAlone) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Message;
+  };
+  std::string Outline = FreshFont(0);
+  std::string Broken = FreshFont(1) + "xy";
+  const std::vector<Case> Cases = {
+      {"outline", Outline, "Only Block and Color fonts take a glyph!"},
+      {"bytes after the last font", Broken, "Not a TheDraw font file!"},
+  };
+  for (const Case& C : Cases) {
+    WriteFile("test.tdf", C.Bytes);
+    ASSERT_TRUE(LoadFontFile(Font)) << C.Name;
+    ClearSent();
+    Glyph({kEnter, "x"});  // "!", then the key that closes the message
+    EXPECT_TRUE(Shown(C.Message)) << C.Name;
+    EXPECT_EQ(ReadFile("test.tdf"), C.Bytes) << C.Name;
+  }
+}
+
+TEST_F(BlockToGlyph, NoFontSelected) {
+  Queue(kRight);
+  Queue("c");
+  Queue("f");
+  Queue(kEnter);  // closes the message
+  Keys.Add(Pause(100));
+  Queue(kEsc);
+  GotoXY(10, 5);
+  BlockFontFile.clear();
+  EXPECT_TRUE(BlockMode(Image, 7, 1));
+  EXPECT_TRUE(Shown("No Font Selected!"));
+  EXPECT_EQ(Changed(Image, PatternImage()), "");
 }
 
 }  // namespace
