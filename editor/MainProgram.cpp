@@ -5,6 +5,8 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wExport.h"
+#include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
 #include "wLayers.h"
@@ -15,6 +17,7 @@
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -92,7 +95,10 @@ void InitEditorState() {
   LoadSettings();
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
+  SaveToCursor = false;
+  ResetUndo();
   FontsPath = ReadFontsPath();
+  ClearDocSauce();
 
   SetTextAttr(7);
   ClearScreen();

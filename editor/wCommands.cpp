@@ -12,6 +12,7 @@
 #include "wDialogs.h"
 #include "wImageBuf.h"
 #include "wEditState.h"
+#include "wFileCmds.h"
 #include "wLayers.h"
 #include "wLineInput.h"
 #include "wMenuForm.h"
@@ -20,6 +21,7 @@
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ const TCommand Commands[] = {
     {"Backspace", CharKey(KeyBackspace), CmdBackspace, 0},
     {"Tab", CharKey(KeyTab), TabKey, 0},
     {"New line", CharKey(KeyEnter), NewLine, 0},
+    {"Undo", CharKey(KeyCtrlZ), UndoRestore, 0},
     // Alt keys.
     {"Next foreground", ExtKey(ScanAltQ), CmdCycleFore, 0},
     {"Next background", ExtKey(ScanAltW), CmdCycleBack, 0},
@@ -44,6 +47,9 @@ const TCommand Commands[] = {
     {"Status bar", ExtKey(ScanAltZ), CmdToggleStatusBar, 0},
     {"Exit", ExtKey(ScanAltX), ExitProgram, 0},
     {"Character set", ExtKey(ScanAltC), CmdPickCharset, 0},
+    {"Save As", ExtKey(ScanAltS), CmdSaveAs, 0},
+    {"Open", ExtKey(ScanAltO), CmdOpen, 20},
+    {"Undo step", ExtKey(ScanUndo), UndoStep, 0},
     {"Block mode", ExtKey(ScanAltB), CmdBlockMode, 20},
     // Function keys: the characters of the selected set.
     {"F1 character", ExtKey(ScanF1), CmdFKey<1>, 2},
@@ -106,7 +112,7 @@ const TCommand* FindCommandByName(const char* Name) {
   return nullptr;
 }
 
-void OfferUndo(Byte Weight) { (void)Weight; }
+void OfferUndo(Byte Weight) { SaveUndoSnapshot(Weight, CurLayerImage()); }
 
 bool RunKeyCommand(TKey Key) {
   const TCommand* C = FindCommand(Key);
@@ -257,6 +263,7 @@ void ShutDown() {
   delete MainMenu;
   MainMenu = nullptr;
   SaveSettings();
+  DeleteUndoFiles();
   // The output object sends what it still holds and puts back the terminal
   // settings it found; the process exit puts back those of the start.
   delete ConsoleOut;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,15 +54,14 @@ TEST(CommandTable, KeysFindTheirRows) {
   }
 }
 
-TEST(CommandTable, FunctionKeysOfferASnapshotOfTwoAndTheOtherKeysNone) {
-  // Commands that change many cells at once offer a heavier snapshot.
-  const std::pair<const char*, int> Heavy[] = {{"Block mode", 20}};
+// F1..F10 offer 2; the Alt commands that change much of the layer (block,
+// global, line tools, open, line and column insert and delete) offer 20.
+TEST(CommandTable, SnapshotWeightsFollowTheKeys) {
+  const Byte Heavy[] = {ScanAltB, ScanAltG, ScanAltT, ScanAltO, ScanAltN, ScanAltM, ScanAltL, ScanAltK};
   for (const TCommand& C : CommandTable()) {
     const bool FKey = C.Key.Ext && C.Key.Code >= ScanF1 && C.Key.Code <= ScanF10;
-    int Want = FKey ? 2 : 0;
-    for (const auto& [Name, Weight] : Heavy)
-      if (std::string(C.Name) == Name) Want = Weight;
-    EXPECT_EQ(C.UndoWeight, Want) << C.Name;
+    const bool Big = C.Key.Ext && std::find(std::begin(Heavy), std::end(Heavy), C.Key.Code) != std::end(Heavy);
+    EXPECT_EQ(C.UndoWeight, FKey ? 2 : Big ? 20 : 0) << C.Name;
   }
   const TCommand* Block = FindCommand(ExtKey(ScanAltB));
   ASSERT_NE(Block, nullptr);
