@@ -213,5 +213,40 @@ TEST_F(BlockMode, GlyphWithoutAFontSaysSo) {
   EXPECT_EQ(Line(1, 1, 5), "abcde");
 }
 
+// The moved picture, saved with Alt-S and opened again with Alt-O after the
+// layer was erased, comes back cell for cell.
+TEST_F(BlockMode, AMovedPictureIsSavedAndReopenedCellForCell) {
+  TypePicture();
+  T.Write(Alt('q'));  // dark grey: the colours come back too
+  TypeTo(kDown + kDown + kDown + "XYZ", 4, 4);
+  EXPECT_EQ(static_cast<int>(T.Attr(1, 4)), 8);
+  TypeTo(kHome + kPgUp, 1, 1);
+  Mark(kRight + kDown, 2, 2);
+  TypeUntil("m", [&] { return Bar().substr(0, 20) == "[O]ver [U]nder [ESC]"; });
+  for (int I = 0; I < 30; ++I) T.Write(kRight);
+  TypeUntil(kDown + kDown + kDown + kDown, [&] { return T.Attr(31, 5) == 112 && T.Char(32, 6) == 'g'; });
+  Finish("\r");
+  const TShot Moved = Shoot(T, 24);
+  EXPECT_EQ(Line(5, 31, 32), "ab");
+  EXPECT_EQ(Line(1, 1, 2), "  ");
+
+  TypeUntil(Alt('s'), [&] { return T.ScreenContains(" Save Format "); });
+  TypeUntil("\r", [&] { return T.ScreenContains(" Save As "); });
+  TypeUntil("\t\t\r", [&] { return T.ScreenContains(" Preparation "); });
+  TypeUntil("\r", [&] { return !T.ScreenContains(" Preparation ") && T.FileExists("untitled.ans"); });
+  T.WaitForQuiet(100);
+
+  // Everything erased, then the file opened into the layer.
+  TypeTo(kHome + kPgUp, 1, 1);
+  Mark(kEnd + kPgDn, 80, 25);
+  Finish("e");
+  ASSERT_EQ(Line(5, 31, 32), "  ");
+  TypeUntil(Alt('o'), [&] { return T.ScreenContains(" Open File "); });
+  TypeUntil("unti", [&] { return T.ScreenContains("[unti]"); });
+  TypeUntil("\r", [&] { return !T.ScreenContains(" Open File ") && T.Char(31, 5) == 'a'; });
+  T.WaitForQuiet(100);
+  EXPECT_EQ(Differences(Moved, Shoot(T, 24)), "");
+}
+
 }  // namespace
 }  // namespace editor_e2e
