@@ -285,6 +285,11 @@ bool BlockMode(TConsoleImageRec& Image, Byte Attr, Byte SetNo) {
 }
 
 void DrawBlockScreen(TConsoleImageRec Image, const std::string& Help, bool Floating, bool Under) {
+  DrawBlockScreenFrom(Image, Image, Help, Floating, Under);
+}
+
+void DrawBlockScreenFrom(const TConsoleImageRec& Image, const TConsoleImageRec& Source, const std::string& Help,
+                         bool Floating, bool Under) {
   const TRect Sel = Ordered(Selection);
   TConsoleImageRec S = Image;
   if (!Floating) {
@@ -299,7 +304,7 @@ void DrawBlockScreen(TConsoleImageRec Image, const std::string& Help, bool Float
         if (!OnPicture(X, Y) || !OnPicture(SX, SY)) continue;
         TCharInfo& Cell = S.At(X, Y);
         Cell.Attr = 112;
-        if (!Under || Cell.Ch == ' ') Cell.Ch = Image.At(SX, SY).Ch;
+        if (!Under || Cell.Ch == ' ') Cell.Ch = Source.At(SX, SY).Ch;
       }
   }
   const TKeptCursor Kept;
@@ -570,7 +575,7 @@ void BlockCopy(TConsoleImageRec& Image) {
   const TConsoleImageRec Source = Image;
   bool Under = false;
   for (;;) {
-    DrawBlockScreen(Image, CopyHelpLine, true, Under);
+    DrawBlockScreenFrom(Image, Source, CopyHelpLine, true, Under);
     const TBlockKey K = ReadBlockKey();
     if (K.Ch == 0) {
       MoveFloating(K.Scan);

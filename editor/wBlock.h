@@ -59,6 +59,11 @@ void LeaveBlockMode(TConsoleImageRec& Image);
 // from SourceBlock) in attribute 112 and Help padded on row 25; with Under
 // the floating block's characters show only over blanks.
 void DrawBlockScreen(TConsoleImageRec Image, const std::string& Help, bool Floating, bool Under);
+// As DrawBlockScreen, with the floating block's characters taken from
+// Source: Copy shows what a stamp will write, also once clones have changed
+// the picture under the source rectangle.
+void DrawBlockScreenFrom(const TConsoleImageRec& Image, const TConsoleImageRec& Source, const std::string& Help,
+                         bool Floating, bool Under);
 
 // The cursor one cell (not past the screen's edges) or to an edge; each
 // then makes the cursor position the moving corner.

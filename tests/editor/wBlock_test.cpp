@@ -520,6 +520,28 @@ TEST_F(BlockKeys, CopyClonesTwiceThenEscKeepsThem) {
   EXPECT_EQ(Changed(Image, Want), "");
 }
 
+// After a clone over the source rectangle the floating block still shows
+// what the next stamp writes: the cells as they were when Copy began.
+TEST_F(BlockKeys, TheFloatingCopyShowsTheOriginalAfterAClone) {
+  Queue(kRight);
+  Queue(kRight);
+  Queue("c");
+  Queue(kRight);
+  Queue("c");  // clone one column right, over the source
+  Queue(kRight);
+  const TConsoleImageRec P = PatternImage();
+  Keys.OnRead = [&, this] {
+    if (Keys.KeysRead() != 6) return;
+    for (int I = 0; I < 3; ++I) EXPECT_EQ(ScreenCh(12 + I, 5), P.At(10 + I, 5).Ch) << I;
+  };
+  Queue("p");
+  EXPECT_TRUE(Run(10, 5));
+  Keys.OnRead = nullptr;
+  for (int I = 0; I < 3; ++I) EXPECT_EQ(Image.At(12 + I, 5).Ch, P.At(10 + I, 5).Ch) << I;
+  EXPECT_EQ(Image.At(11, 5).Ch, P.At(10, 5).Ch);
+  EXPECT_EQ(Image.At(10, 5).Ch, P.At(10, 5).Ch);
+}
+
 TEST_F(BlockKeys, CopyPasteAtAThirdPlaceEnds) {
   Queue(kRight);
   Queue("c");
