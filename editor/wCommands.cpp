@@ -1,6 +1,7 @@
 // The editor's command table and the commands of the key loop.
 #include "wCommands.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,9 @@
 #include "wBlock.h"
 #include "wConsole.h"
 #include "wCursor.h"
+#include "wFileIO.h"
+#include "wFontTool.h"
+#include "wTDF.h"
 #include "wDialogs.h"
 #include "wImageBuf.h"
 #include "wEditState.h"
@@ -42,6 +46,7 @@ const TCommand Commands[] = {
     {"Transparent from cell", ExtKey(ScanAltP), CmdTakeTransparent, 0},
     {"Pick colour", ExtKey(ScanAltA), CmdPickColor, 0},
     {"Draw mode", ExtKey(ScanAltD), CmdPickDrawMode, 0},
+    {"Font tool", ExtKey(ScanAltF), CmdFontTool, 0},
     {"Help", ExtKey(ScanAltH), CmdHelp, 0},
     {"Layer by number", ExtKey(ScanAltJ), CmdLayerByNumber, 0},
     {"Status bar", ExtKey(ScanAltZ), CmdToggleStatusBar, 0},
@@ -129,10 +134,57 @@ void DispatchExtKey(Byte Code) { RunKeyCommand(ExtKey(Code)); }
 // ---- the commands ------------------------------------------------------------
 
 void CmdBackspace() {
-  // The TheDraw Backspace needs a loaded font; that mode is never set without one.
-  if (DrawMode == DrawFont) return;
+  if (DrawMode == DrawFont) {
+    FontBackspace();
+    return;
+  }
   BackspaceKey();
   SetModified();
+}
+
+void FontBackspace() {
+  OfferUndo(10);
+  if (TypedGlyphs.empty()) return;
+  const TTypedGlyph G = TypedGlyphs.back();
+  TypedGlyphs.pop_back();
+  const int X = WhereX(), Y = WhereY();
+  // The glyph began Advance columns to the left; exactly its cells go, as
+  // far as they lie on the screen, and the cursor goes to its first column.
+  const int L = std::max(1, X - G.Advance);
+  const int R = std::min(80, L + G.Width - 1);
+  const int B = std::min(25, Y + G.Height - 1);
+  if (R >= L && B >= Y) {
+    ClearArea(static_cast<Byte>(L), static_cast<Byte>(Y), static_cast<Byte>(R), static_cast<Byte>(B));
+    SetModified();
+  }
+  GotoXY(L, Y);
+}
+
+bool ChooseTdfFont() {
+  FontToolDir = AddPathSlash(FontsPath);
+  // The tool works on copies: when it is left without a font, the editor
+  // keeps the one it had.
+  std::string File = GrChar.FontFile;
+  Byte Index = GrChar.FontIndex;
+  if (!RunFontTool(File, Index)) {
+    if (!GrChar.FontFile.empty() && LoadFontFile(GrChar.FontFile)) SelectFont(GrChar.FontIndex);
+    return false;
+  }
+  GrChar.FontFile = File;
+  GrChar.FontIndex = Index;
+  if (LoadFontFile(GrChar.FontFile)) {
+    DrawMode = DrawFont;
+    SelectFont(GrChar.FontIndex);
+    return true;
+  }
+  GrChar.FontFile.clear();
+  ShowMsgBox(0, "Font Loading Error");
+  return false;
+}
+
+void CmdFontTool() {
+  ChooseTdfFont();
+  RestoreScreen(CurLayerImage());
 }
 
 void CmdPrintable() {

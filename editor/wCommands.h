@@ -59,6 +59,15 @@ void DispatchExtKey(Byte Code);
 // ---- the commands ------------------------------------------------------------
 void CmdBackspace();        // Backspace (the TheDraw Backspace in font mode)
 void CmdPrintable();        // a printable character: typed at the cursor
+// Backspace in TheDraw Font mode: the cells of the last glyph typed are
+// blanked and the cursor goes back to its first column.
+void FontBackspace();
+// Alt-F: the font tool, then the layer back on screen.
+void CmdFontTool();
+// The font tool as Alt-F and the Fonts menu run it: a font chosen there is
+// loaded and TheDraw Font mode set (true); otherwise the editor keeps the
+// font it had, and a font that cannot be loaded says "Font Loading Error".
+bool ChooseTdfFont();
 void TabKey();              // Tab: the next stop of the tab ruler
 void CmdCycleFore();        // Alt-Q: foreground + 1, 15 wraps to 0
 void CmdCycleBack();        // Alt-W: background + 1 through 0..6, bit 7 dropped

@@ -13,10 +13,12 @@
 #include "wCursor.h"
 #include "wDialogs.h"
 #include "wLayers.h"
+#include "wTDF.h"
 
 extern char** environ;
 
 TGrChar GrChar;
+std::vector<TTypedGlyph> TypedGlyphs;
 
 const Byte NormalMap[58] = {
     65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  83,  84,
@@ -63,9 +65,46 @@ void OpenInsertGap() {
 
 }  // namespace
 
+void TypeFontGlyph() {
+  const Byte X0 = WhereX(), Y0 = WhereY();
+  const Byte K = static_cast<Byte>(KeyChar);
+  const std::string Map = GetFontGlyphMap();
+  if (K < 33 || K > 126 || static_cast<Byte>(Map[K - 33]) != K) {
+    Beep();
+    return;
+  }
+  OfferUndo(10);
+  const Byte Attr = GrChar.CurAttr;
+  const Byte WasAttr = GetTextAttr();
+  TConsoleImageRec& Layer = CurLayerImage();
+  Byte W;
+  if (TdfHeader.FontType == FontBlock) {
+    SetTextAttr(Attr);
+    W = DrawBlockGlyph(X0, Y0, K);
+    PutBlockGlyph(Layer, X0, Y0, Attr, K);
+  } else if (TdfHeader.FontType == FontColor) {
+    W = DrawColorGlyph(X0, Y0, K);
+    PutColorGlyph(Layer, X0, Y0, K);
+  } else {
+    GotoXY(X0, Y0);
+    return;
+  }
+  SetTextAttr(WasAttr);
+  // The column stops at 80: a wide glyph and its spacing never wrap the
+  // cursor round to the left edge.
+  const int To = X0 + W + TdfHeader.Spacing;
+  GotoXY(To > 80 ? 80 : To, Y0);
+  GrChar.LastGlyphW = static_cast<Byte>(WhereX() - X0);
+  GrChar.LastGlyphH = static_cast<Byte>(WhereY() - Y0);
+  if (TypedGlyphs.size() >= MaxTypedGlyphs) TypedGlyphs.erase(TypedGlyphs.begin());
+  TypedGlyphs.push_back(TTypedGlyph{GrChar.LastGlyphW, TdfGlyphW, TdfGlyphH});
+}
+
 void TypeChar() {
-  // TheDraw font typing needs a loaded font; that mode is never set without one.
-  if (DrawMode == DrawFont) return;
+  if (DrawMode == DrawFont) {
+    TypeFontGlyph();
+    return;
+  }
   // Each step that changes the layer offers its own snapshot weight first,
   // so a snapshot taken by the last one already shows the shifted row.
   if (GrChar.InsertMode) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "wTypes.h"
 
@@ -44,6 +46,17 @@ struct TGrChar {
 
 extern TGrChar GrChar;
 
+// One glyph typed in TheDraw Font mode: how far it moved the cursor and the
+// glyph's own width and height. The TheDraw Backspace takes them back one
+// by one, the last first.
+struct TTypedGlyph {
+  Byte Advance;
+  Byte Width;
+  Byte Height;
+};
+constexpr std::size_t MaxTypedGlyphs = 256;
+extern std::vector<TTypedGlyph> TypedGlyphs;
+
 // Character each key 65 ("A") .. 122 ("z") writes: index Key - 65.
 extern const Byte NormalMap[58];
 extern const Byte EliteMap[58];
@@ -56,6 +69,10 @@ Byte MapTypedChar(Byte Mode, char Key);
 
 // Types KeyChar at the cursor.
 void TypeChar();
+// TypeChar in TheDraw Font mode: the glyph of KeyChar in the current font
+// on screen and into the current layer (a key without glyph beeps), then
+// the cursor moves on by the glyph's width and the font's spacing.
+void TypeFontGlyph();
 // Cursor down, then to column 1.
 void NewLine();
 // Cursor left, then the cell under it becomes a blank in CurAttr.

@@ -17,66 +17,13 @@
 #include <vector>
 
 #include "ConsoleTestKit.h"
+#include "TdfBuilder.h"
 #include "wFileIO.h"
 #include "wImageBuf.h"
 
 namespace {
 
-using Bytes = std::vector<Byte>;
-
-Bytes Sig(const char* Text = "TheDraw FONTS file") {
-  Bytes B(20);
-  B[0] = 19;
-  for (int I = 0; I < 18; ++I) B[1 + I] = static_cast<Byte>(Text[I]);
-  B[19] = 26;
-  return B;
-}
-
-// One font: header and glyph block. Glyphs maps characters to their bytes
-// (width, height, cells, end byte); the offsets follow the map's order.
-struct TFontSpec {
-  TFontSpec(std::string N = "Test", Byte T = FontColor, Byte S = 1, std::map<char, Bytes> G = {})
-      : Name(std::move(N)), Type(T), Spacing(S), Glyphs(std::move(G)) {}
-  std::string Name;
-  Byte Type;
-  Byte Spacing;
-  std::map<char, Bytes> Glyphs;
-  Byte Sig1 = 0xAA;
-  int ClaimedBlock = -1;  // a block size other than the real one
-};
-
-Bytes FontBytes(const TFontSpec& S) {
-  Bytes Block;
-  std::vector<std::uint16_t> Offsets(94, 0xFFFF);
-  for (const auto& [Ch, G] : S.Glyphs) {
-    Offsets[static_cast<Byte>(Ch) - 33] = static_cast<std::uint16_t>(Block.size());
-    Block.insert(Block.end(), G.begin(), G.end());
-  }
-  Bytes H{0x55, S.Sig1, 0x00, 0xFF, static_cast<Byte>(S.Name.size())};
-  std::string Name = S.Name;
-  Name.resize(12, '\0');
-  H.insert(H.end(), Name.begin(), Name.end());
-  H.insert(H.end(), {0, 0, 0, 0, S.Type, S.Spacing});
-  const std::uint16_t Size = S.ClaimedBlock >= 0 ? static_cast<std::uint16_t>(S.ClaimedBlock)
-                                                 : static_cast<std::uint16_t>(Block.size());
-  H.push_back(static_cast<Byte>(Size & 0xFF));
-  H.push_back(static_cast<Byte>(Size >> 8));
-  for (std::uint16_t O : Offsets) {
-    H.push_back(static_cast<Byte>(O & 0xFF));
-    H.push_back(static_cast<Byte>(O >> 8));
-  }
-  H.insert(H.end(), Block.begin(), Block.end());
-  return H;
-}
-
-Bytes Collection(const std::vector<TFontSpec>& Fonts) {
-  Bytes B = Sig();
-  for (const TFontSpec& F : Fonts) {
-    const Bytes FB = FontBytes(F);
-    B.insert(B.end(), FB.begin(), FB.end());
-  }
-  return B;
-}
+using namespace tdf_build;
 
 // A 3x2 colour glyph: "ab" "c" in attributes 0x1E, 0x2F, 0x4C.
 const Bytes kColorA{3, 2, 'a', 0x1E, 'b', 0x2F, 13, 'c', 0x4C, 0};
