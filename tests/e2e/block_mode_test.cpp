@@ -248,5 +248,84 @@ TEST_F(BlockMode, AMovedPictureIsSavedAndReopenedCellForCell) {
   EXPECT_EQ(Differences(Moved, Shoot(T, 24)), "");
 }
 
+// A collection holding one empty Block font, as Create Empty TDF makes it.
+std::string FreshBlockFont() {
+  std::string F = "\x13TheDraw FONTS file\x1a";
+  std::string H(213, '\0');
+  H.replace(0, 4, "\x55\xaa\x00\xff", 4);
+  H[4] = 12;
+  H.replace(5, 12, "GLYPHS      ");
+  H[21] = 1;  // Block
+  H[22] = 1;  // spacing
+  for (int I = 25; I < 213; ++I) H[I] = '\xff';
+  return F + H;
+}
+
+int WordAt(const std::string& S, std::size_t At) {
+  return static_cast<unsigned char>(S[At]) | static_cast<unsigned char>(S[At + 1]) << 8;
+}
+
+class BlockGlyph : public BlockMode {
+ protected:
+  void BeforeStart() override {
+    BlockMode::BeforeStart();
+    T.WriteFile("test.tdf", FreshBlockFont());
+  }
+  // The font tool's first file, chosen and left with Enter: TheDraw Font mode.
+  void ChooseFont() {
+    TypeUntil(Alt('f'), [&] { return T.ScreenContains(" Load Font "); });
+    TypeUntil("\r", [&] { return T.Row(1).find("Font: ") != std::string::npos; });
+    TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+  }
+  // Copy's F on the marked block, up to the glyph picker.
+  void AskGlyph() {
+    TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
+    TypeUntil("f", [&] { return T.ScreenContains(" TDF Chars "); });
+  }
+  void Done() {
+    EscUntil([&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+  }
+};
+
+TEST_F(BlockGlyph, TheSelectionBecomesAGlyphOfTheCurrentFont) {
+  TypePicture();
+  ChooseFont();
+  ASSERT_EQ(T.ReadFile("test.tdf").size(), 233u);
+  TypeTo(kHome + kPgUp, 1, 1);
+  Mark(kRight + kRight + kDown, 3, 2);
+  AskGlyph();
+  // The font's glyph map: no glyph yet, 47 characters a row.
+  EXPECT_EQ(T.Row(20).substr(15, 47), std::string(47, '\xf9'));
+  EXPECT_EQ(static_cast<int>(T.Attr(16, 20)), 3);
+  TypeUntil("\r", [&] { return T.ScreenContains("Press a Key"); });
+  EXPECT_EQ(T.ReadFile("test.tdf").size(), 233u) << "written after the key";
+  TypeUntil("x", [&] { return T.ReadFile("test.tdf").size() == 243u; });
+  Done();
+  const std::string F = T.ReadFile("test.tdf");
+  ASSERT_EQ(F.size(), 243u);
+  EXPECT_EQ(WordAt(F, 20 + 25), 0) << "the offset of \"!\"";
+  EXPECT_EQ(WordAt(F, 20 + 27), 0xFFFF) << "no other glyph";
+  EXPECT_EQ(WordAt(F, 43), 10) << "the block size";
+  EXPECT_EQ(F.substr(233), std::string("\x03\x02" "abc\x0d" "fgh\x00", 10));
+  EXPECT_EQ(F.substr(0, 43), FreshBlockFont().substr(0, 43));
+  EXPECT_EQ(Line(1, 1, 5), "abcde") << "the picture stays";
+
+  // The font is read again: "!" now types the new glyph.
+  TypeTo(kDown + kDown + kDown + kHome, 1, 5);
+  TypeTo("!", 5, 5);
+  EXPECT_EQ(Line(5, 1, 3), "abc");
+  EXPECT_EQ(Line(6, 1, 3), "fgh");
+
+  // A character the font has: the question, and No keeps the file.
+  TypeTo(kHome + kPgUp, 1, 1);
+  Mark(kRight, 2, 1);
+  AskGlyph();
+  EXPECT_EQ(T.Char(16, 20), '!');
+  TypeUntil("\r", [&] { return T.ScreenContains("Character exists. Proceed?"); });
+  TypeUntil("n", [&] { return !T.ScreenContains("Character exists. Proceed?"); });
+  Done();
+  EXPECT_EQ(T.ReadFile("test.tdf"), F);
+}
+
 }  // namespace
 }  // namespace editor_e2e
