@@ -154,6 +154,13 @@ void MoveFloating(Byte Scan) {
 
 // ---- block mode's commands --------------------------------------------------
 
+// Help text H padded with blanks to a visible width of 80.
+std::string PaddedHelp(const std::string& H) {
+  const std::size_t Width = H.size() - PipeLength(H) + 80;
+  return PadRight(H, static_cast<Byte>(std::min<std::size_t>(Width, 255)), ' ');
+}
+
+
 void CmdErase() { BlockErase(WorkImage); }
 void CmdBox() { BlockBox(WorkImage); }
 void Cmd3D() { Block3D(WorkImage); }
@@ -163,9 +170,7 @@ void CmdFlipY() { BlockFlipY(WorkImage); }
 
 // The line prompt: the character, then which diagonal of the selection.
 void CmdLine() {
-  WriteXYPipe(1, 25, 7, PadRight(LinePromptLine, static_cast<Byte>(std::string_view(LinePromptLine).size() -
-                                                                      PipeLength(LinePromptLine) + 80),
-                                 ' '));
+  WriteXYPipe(1, 25, 7, PaddedHelp(LinePromptLine));
   const Byte Ch = PickChar(32);
   if (PickCharEscaped) return;
   for (;;) {
@@ -223,12 +228,6 @@ const TCursorKey CursorKeys[] = {{ScanUp, BlockCursorUp},     {ScanDown, BlockCu
                                  {ScanLeft, BlockCursorLeft}, {ScanRight, BlockCursorRight},
                                  {ScanHome, BlockCursorHome}, {ScanEnd, BlockCursorEnd},
                                  {ScanPgUp, BlockCursorTop},  {ScanPgDn, BlockCursorBottom}};
-
-// Help text H padded with blanks to a visible width of 80.
-std::string PaddedHelp(const std::string& H) {
-  const std::size_t Width = H.size() - PipeLength(H) + 80;
-  return PadRight(H, static_cast<Byte>(std::min<std::size_t>(Width, 255)), ' ');
-}
 
 }  // namespace
 

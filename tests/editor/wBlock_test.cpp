@@ -376,6 +376,19 @@ TEST_F(BlockKeys, EscInAPickerDrawsNothing) {
   }
 }
 
+TEST_F(BlockKeys, TheLinePromptTakesRowTwentyFive) {
+  Queue("l");
+  Keys.OnRead = [this] {
+    if (Keys.KeysRead() != 1) return;
+    EXPECT_EQ(ScreenText(1, 25, 46), "[T]op - Bottom  [B]ottom - Top [ESC] Cancel   ");
+    EXPECT_EQ(ScreenAttr(2, 25), 15);
+    EXPECT_EQ(ScreenText(70, 25, 11), std::string(11, ' '));
+  };
+  Queue(kEsc);
+  EXPECT_TRUE(Run(10, 10));
+  Keys.OnRead = nullptr;
+}
+
 TEST_F(BlockKeys, CharacterZeroPickedWithEnterIsDrawn) {
   Queue(kRight);
   Queue("f");
