@@ -9,6 +9,7 @@
 
 #include "wConsole.h"
 #include "wDialogs.h"
+#include "wExport.h"
 #include "wFileIO.h"
 #include "wLineInput.h"
 #include "wMenuBox.h"
@@ -358,13 +359,9 @@ void ShowFontToolHelp() {
   if (ReadKey() == 0) ReadKey();
 }
 
-std::string FontToolColorToSgr(Byte Color, Byte Attr) {
-  static const char Digit[] = "04261537";
-  if (Color < 8) return std::string("\x1b[0;3") + Digit[Color] + "m\x1b[4" + Digit[(Attr >> 4) & 7] + "m";
-  if (Color < 16) return std::string("\x1b[1;3") + Digit[Color - 8] + "m";
-  if (Color < 24) return std::string("\x1b[4") + Digit[Color - 16] + "m";
-  return "";
-}
+// The tool's ANSI text follows the rule of every other ANSI file the
+// program writes.
+std::string FontToolColorToSgr(Byte Color, Byte Attr) { return ColorToSgr(Color, Attr); }
 
 bool SaveFontScreenAnsi(const std::string& FileName, const TConsoleImageRec& Image) {
   if (FileName.empty()) return true;

@@ -31,8 +31,8 @@ void ShowFontToolHelp();
 // where the attribute changes, CR LF between rows. Nothing for an empty
 // name; false when the file cannot be written.
 bool SaveFontScreenAnsi(const std::string& FileName, const TConsoleImageRec& Image);
-// The SGR text of one colour code (0..15 foreground, 16..23 background;
-// nothing for 24 and above), as every ANSI file of the program has it.
+// The SGR text of one colour code (0..15 foreground, 16..31 background),
+// as every ANSI file of the program has it.
 std::string FontToolColorToSgr(Byte Color, Byte Attr);
 
 // The colours of the display area (rows 2 to 21, columns 1 to 80).

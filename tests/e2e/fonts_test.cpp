@@ -329,6 +329,62 @@ TEST_F(FontTool, AGlyphAtTheRightEdgeIsClippedBeforeColumn80) {
   EXPECT_EQ(T.Char(78, 2), ' ');
 }
 
+// ---- the Fonts menu --------------------------------------------------------------
+
+TEST_F(FontTool, TheFontGalleryOfTheMenuChoosesAFont) {
+  T.WriteEsc();
+  TypeUntil("f", [&] { return T.ScreenContains("TheDraw Font Gal."); });
+  TypeUntil("g", [&] { return T.ScreenContains(" Load Font "); });
+  TypeUntil("\r", [&] { return RowHas(1, "Font: 2/2"); });
+  TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+  TypeTo("a", 5, 1);
+  EXPECT_EQ(Text(1, 1, 2), "XY");
+}
+
+TEST_F(FontTool, TheFontGalleryLeftWithEscShowsTheFontsMenuAgain) {
+  T.WriteEsc();
+  TypeUntil("f", [&] { return T.ScreenContains("TheDraw Font Gal."); });
+  TypeUntil("g", [&] { return T.ScreenContains(" Load Font "); });
+  T.WriteEsc();
+  EXPECT_TRUE(T.WaitUntil([&] { return T.ScreenContains("Create Empty TDF"); })) << T.Dump();
+  T.WriteEsc();
+  EXPECT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; })) << T.Dump();
+}
+
+TEST_F(FontTool, TheDrawFontWithoutAFontSaysSo) {
+  T.WriteEsc();
+  TypeUntil("f", [&] { return T.ScreenContains(" TheDraw Font "); });
+  TypeUntil("t", [&] { return T.ScreenContains("No Font Selected!"); });
+}
+
+TEST_F(FontTool, CreateEmptyTdfWritesANewCollection) {
+  T.WriteEsc();
+  TypeUntil("f", [&] { return T.ScreenContains("Create Empty TDF"); });
+  TypeUntil("d", [&] { return T.ScreenContains(" Font File "); });
+  EXPECT_TRUE(T.ScreenContains("newfont.tdf"));
+  TypeUntil("\t\t\r", [&] { return T.ScreenContains(" Font Name "); });
+  EXPECT_TRUE(RowHas(25, "Leave Blank to abort. Press ENTER when ready."));
+  TypeUntil("Mine\r", [&] { return T.ScreenContains(" Font Type "); });
+  TypeUntil(kDown + kDown + "\r", [&] { return T.ScreenContains("Font created!"); });
+  EXPECT_EQ(T.ReadFile("newfont.tdf"), AsString(EmptyFontFileBytes("Mine", 2)));
+  EXPECT_EQ(T.ReadFile("newfont.tdf").size(), 233u);
+  // The menu comes back; the new collection is a font like any other.
+  TypeUntil("\r", [&] { return T.ScreenContains("Create Empty TDF"); });
+  TypeUntil("g", [&] { return T.ScreenContains(" Load Font "); });
+  TypeUntil(kDown + "\r", [&] { return RowHas(1, "Font: 1/1"); });
+  EXPECT_EQ(T.Row(1), StatusRow("newfont.tdf", 1, 1, 1, "Mine        ", "Color"));
+}
+
+TEST_F(FontTool, CreateEmptyTdfRefusesOutline) {
+  T.WriteEsc();
+  TypeUntil("f", [&] { return T.ScreenContains("Create Empty TDF"); });
+  TypeUntil("d", [&] { return T.ScreenContains(" Font File "); });
+  TypeUntil("\t\t\r", [&] { return T.ScreenContains(" Font Name "); });
+  TypeUntil("Mine\r", [&] { return T.ScreenContains(" Font Type "); });
+  TypeUntil("\r", [&] { return T.ScreenContains("Unsupported type"); });
+  EXPECT_FALSE(T.FileExists("newfont.tdf"));
+}
+
 // ---- the corpus --------------------------------------------------------------------
 
 struct TCorpusCase {
