@@ -743,6 +743,8 @@ Byte PickColor(Byte Attr) {
   return Result;
 }
 
+bool PickCharEscaped = false;
+
 Byte PickChar(Byte Ch) {
   const Byte X = WhereX(), Y = WhereY();
   TMenuBox Box;
@@ -768,6 +770,7 @@ Byte PickChar(Byte Ch) {
     ClipWriteXY(32, 5, 15, CodeLine(Code));
     const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, false);
     if (Answer == TGridAnswer::Enter) Result = Code;
+    PickCharEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();

@@ -75,5 +75,8 @@ extern const Byte PickCharsetSets[10][10];
 Byte PickColor(Byte Attr);
 // A character code 0..255 on Enter; 0 on Esc.
 Byte PickChar(Byte Ch);
+// Whether the last PickChar ended with Esc: its 0 is then no choice of
+// character 0, and a caller that draws with the answer draws nothing.
+extern bool PickCharEscaped;
 // A TheDraw glyph character "!" (33) to "~" (126) on Enter; 0 on Esc.
 Byte PickTdfChar(Byte Ch);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "wBlock.h"
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wFileIO.h"
@@ -56,6 +57,7 @@ const TCommand Commands[] = {
     {"Save As", ExtKey(ScanAltS), CmdSaveAs, 0},
     {"Open", ExtKey(ScanAltO), CmdOpen, 20},
     {"Undo step", ExtKey(ScanUndo), UndoStep, 0},
+    {"Block mode", ExtKey(ScanAltB), CmdBlockMode, 20},
     // Function keys: the characters of the selected set.
     {"F1 character", ExtKey(ScanF1), CmdFKey<1>, 2},
     {"F2 character", ExtKey(ScanF2), CmdFKey<2>, 2},

@@ -63,6 +63,9 @@ TEST(CommandTable, SnapshotWeightsFollowTheKeys) {
     const bool Big = C.Key.Ext && std::find(std::begin(Heavy), std::end(Heavy), C.Key.Code) != std::end(Heavy);
     EXPECT_EQ(C.UndoWeight, FKey ? 2 : Big ? 20 : 0) << C.Name;
   }
+  const TCommand* Block = FindCommand(ExtKey(ScanAltB));
+  ASSERT_NE(Block, nullptr);
+  EXPECT_STREQ(Block->Name, "Block mode");
 }
 
 }  // namespace
