@@ -258,10 +258,16 @@ Byte TInputLinux::AltKeyCode(char Ch) const {
 }
 
 void TInputLinux::DecodeByte(Byte B) {
-  // A loop, not recursion: a run of broken sequences may be long.
-  while (Charset == TTermCharset::Utf8 && B >= 0x80)
-    if (!DecodeUtf8Char(B, B)) return;
+  if (Charset == TTermCharset::Utf8 && B >= 0x80) {
+    DecodeUtf8Char(B);
+    return;
+  }
   DecodeSingleByte(B);
+}
+
+void TInputLinux::UnreadRawByte() {
+  InTail = (InTail + 255) % 256;
+  ++InCount;
 }
 
 bool TInputLinux::NextSequenceByte(Byte& B) {
@@ -273,16 +279,18 @@ bool TInputLinux::NextSequenceByte(Byte& B) {
   return TakeRawByte(B);
 }
 
-bool TInputLinux::DecodeUtf8Char(Byte Lead, Byte& Next) {
+void TInputLinux::DecodeUtf8Char(Byte Lead) {
   const int Len = Utf8SequenceLength(Lead);
-  if (Len < 2) return false;  // starts no character: dropped
+  if (Len < 2) return;  // starts no character: dropped
   Byte Seq[4] = {Lead, 0, 0, 0};
   for (int I = 1; I < Len; ++I) {
     Byte B = 0;
-    if (!NextSequenceByte(B)) return false;
+    if (!NextSequenceByte(B)) return;
     if ((B & 0xC0) != 0x80) {
-      Next = B;
-      return true;
+      // The byte that broke the sequence is no part of it: it is read again
+      // as the start of the next key.
+      UnreadRawByte();
+      return;
     }
     Seq[I] = B;
   }
@@ -291,7 +299,6 @@ bool TInputLinux::DecodeUtf8Char(Byte Lead, Byte& Next) {
   // Only the characters above ASCII: the glyphs of the control bytes and the
   // house would arrive as control keys (Enter, Backspace, Esc).
   if (DecodeUtf8(Seq, Len, U) && UnicodeToCp437(U, Ch) && Ch >= 128) PushKey(static_cast<char>(Ch));
-  return false;
 }
 
 void TInputLinux::DecodeSingleByte(Byte B) {
@@ -339,7 +346,9 @@ void TInputLinux::DecodeEscape() {
         PushExt(Pending);
         return;
       case TEscAction::CharThenEsc:
-        if (B != 0) PushKey(static_cast<char>(B));  // a 0 is dropped, the Esc stands alone
+        // On a UTF-8 terminal the byte starts a character (Alt with it).
+        if (Charset == TTermCharset::Utf8 && B >= 0x80) DecodeUtf8Char(B);
+        else if (B != 0) PushKey(static_cast<char>(B));  // a 0 is dropped, the Esc stands alone
         PushKey(27);
         return;
       case TEscAction::Nothing:

@@ -92,9 +92,11 @@ class TInputLinux {
   void DecodeSingleByte(Byte B);
   // The character that lead byte Lead starts, as its CP437 code (128..255);
   // a character CP437 lacks, an invalid form or a cut-off sequence is dropped
-  // whole. True with Next set when a byte that is no continuation byte broke
-  // the sequence: that byte starts the next key.
-  bool DecodeUtf8Char(Byte Lead, Byte& Next);
+  // whole. A byte that is no continuation byte ends the sequence and is left
+  // unread: it starts the next key.
+  void DecodeUtf8Char(Byte Lead);
+  // Puts the byte just taken back, to be read again.
+  void UnreadRawByte();
   // The next byte of a sequence when it comes within the 10 ms gap rule.
   bool NextSequenceByte(Byte& B);
   // Decodes the sequence after an ESC byte, with the 10 ms wait per byte.

@@ -328,6 +328,10 @@ const DecodeCase Utf8Keys[] = {
     {"above U+10FFFF", "\xF4\x90\x80\x80" "x", {'x'}},
     {"bytes that lead nothing", "\xF5\xF8\xFE\xFF" "x", {'x'}},
     {"cut off at the end", "x\xE2\x96", {'x'}},
+    {"Esc then a character", Esc("\xC3\xA9"), {130, 27}},
+    {"Esc then a character CP437 lacks", Esc("\xE2\x82\xAC") + "q", {27, 'q'}},
+    {"Esc then a broken character", Esc("\xC3") + Esc("[A"), {27, 0, 72}},
+    {"Esc then a stray continuation", Esc("\xA9") + "q", {27, 'q'}},
 };
 
 TEST(InputUtf8, CharactersArriveAsTheirCp437Codes) {
