@@ -45,11 +45,13 @@ std::string Utf8Of(const std::string& Cp437) { return pty::Cp437ToUtf8(Cp437); }
 std::vector<TScreenShot> FirstScreens(TPtyTerminal& T) {
   std::vector<TScreenShot> Shots;
   EXPECT_TRUE(T.Start(TARVELLO_BIN));
-  EXPECT_TRUE(T.WaitUntil([&] { return T.Row(7).substr(2, 75) == std::string(75, '\xdf') && T.CursorY() == 24; }))
+  EXPECT_TRUE(T.WaitUntil([&] { return T.Row(7).substr(2, 75) == std::string(75, '\xdf') && T.CursorY() == 24; },
+                          pty::kStartWaitMs))
       << T.Dump();
   T.WaitForQuiet(150);
   Shots.push_back(Shot(T));
-  EXPECT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; })) << T.Dump();
+  EXPECT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+      << T.Dump();
   T.WaitForQuiet(100);
   Shots.push_back(Shot(T));
   T.Write(Alt('h'));
@@ -188,7 +190,8 @@ TEST(TerminalSize, ATerminalThatObeysTheRequestStartsTheEditor) {
   T.SetSize(80, 24);
   T.SetObeyResizeRequests(true);
   ASSERT_TRUE(T.Start(TARVELLO_BIN));
-  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; })) << T.Dump();
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+      << T.Dump();
   EXPECT_EQ(T.Rows(), 25);
   EXPECT_EQ(T.RawOutput().rfind("\x1b[8;25;80t\x1b(U\x1b[0m", 0), 0u) << T.Dump();
   ExitThroughTheQuestion(T);
