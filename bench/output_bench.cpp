@@ -33,12 +33,34 @@ void BM_WriteChar(benchmark::State& State) {
 }
 BENCHMARK(BM_WriteChar);
 
+// Block, shade and line characters (128..255): raw CP437 bytes (argument 0)
+// against the UTF-8 of their glyphs (argument 1), one table look-up per cell.
+void BM_WriteCharHigh(benchmark::State& State) {
+  const auto Charset = State.range(0) == 0 ? TTermCharset::Cp437 : TTermCharset::Utf8;
+  std::int64_t Bytes = 0;
+  TOutput Out(true, [&](std::string_view S) { Bytes += static_cast<std::int64_t>(S.size()); }, Charset);
+  unsigned Ch = 128;
+  Bytes = 0;
+  for (auto _ : State) {
+    Out.WriteChar(static_cast<char>(Ch));
+    Ch = Ch == 255 ? 128 : Ch + 1;
+  }
+  State.SetItemsProcessed(State.iterations());
+  State.SetLabel(Charset == TTermCharset::Cp437 ? "cp437" : "utf8");
+  State.counters["bytes_per_char"] = static_cast<double>(Bytes) / static_cast<double>(State.iterations());
+}
+BENCHMARK(BM_WriteCharHigh)->Arg(0)->Arg(1);
+
+// Argument 0: raw CP437 bytes; 1: UTF-8.
 void BM_PutScreenImageBusy(benchmark::State& State) {
   std::int64_t Bytes = 0, Writes = 0;
-  TOutput Out(true, [&](std::string_view S) {
-    Bytes += static_cast<std::int64_t>(S.size());
-    ++Writes;
-  });
+  TOutput Out(
+      true,
+      [&](std::string_view S) {
+        Bytes += static_cast<std::int64_t>(S.size());
+        ++Writes;
+      },
+      State.range(0) == 0 ? TTermCharset::Cp437 : TTermCharset::Utf8);
   // Every cell differs from its neighbour in colour and character.
   TConsoleImageRec Image;
   Out.ClearImage(Image);
@@ -58,6 +80,6 @@ void BM_PutScreenImageBusy(benchmark::State& State) {
   State.counters["bytes_per_call"] = static_cast<double>(Bytes) / N;
   State.counters["writes_per_call"] = static_cast<double>(Writes) / N;
 }
-BENCHMARK(BM_PutScreenImageBusy);
+BENCHMARK(BM_PutScreenImageBusy)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -13,14 +13,16 @@
 namespace {
 
 // Waits on Fds (none for a plain sleep) for up to TimeOut ms (negative: no
-// limit), going on after signals with the time that is left. poll's result.
-int PollFor(pollfd* Fds, nfds_t Count, int TimeOut) {
+// limit), going on after signals with the time that is left; a wait without
+// limit ends at a signal with 0 when StopOnSignal is set. poll's result.
+int PollFor(pollfd* Fds, nfds_t Count, int TimeOut, bool StopOnSignal = false) {
   using Clock = std::chrono::steady_clock;
   const auto End = Clock::now() + std::chrono::milliseconds(TimeOut < 0 ? 0 : TimeOut);
   int Left = TimeOut;
   for (;;) {
     int R = poll(Fds, Count, Left);
     if (R >= 0 || errno != EINTR) return R;
+    if (StopOnSignal && TimeOut < 0) return 0;
     if (TimeOut > 0) {
       auto Rest = std::chrono::duration_cast<std::chrono::milliseconds>(End - Clock::now()).count();
       Left = Rest > 0 ? static_cast<int>(Rest) : 0;
@@ -182,7 +184,7 @@ int TStdinSource::Read(Byte* Buf, int Max) {
 
 bool TStdinSource::Ready(int TimeOut) {
   pollfd Fd{0, POLLIN, 0};
-  int R = PollFor(&Fd, 1, TimeOut);
+  int R = PollFor(&Fd, 1, TimeOut, true);
   // Hang-up, error and a closed descriptor count as readable: a read then
   // returns at once and reports the end of input.
   return R > 0 && (Fd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -194,8 +196,8 @@ void DelayMS(std::uint16_t MS) { PollFor(nullptr, 0, MS); }
 
 // ---- The keyboard object -------------------------------------------------
 
-TInputLinux::TInputLinux(TInputSource* Source)
-    : OnInputEnd([] { std::exit(1); }), Source(Source ? Source : &Stdin) {}
+TInputLinux::TInputLinux(TInputSource* Source, TTermCharset Charset)
+    : OnInputEnd([] { std::exit(1); }), Charset(Charset), Source(Source ? Source : &Stdin) {}
 
 bool TInputLinux::TakeRawByte(Byte& B) {
   if (InCount == 0) {
@@ -227,7 +229,10 @@ bool TInputLinux::RawKeyPressed() {
   return Source->Ready(0);
 }
 
-bool TInputLinux::KeyPressed() { return KeyPut != KeySend || RawKeyPressed(); }
+bool TInputLinux::KeyPressed() {
+  if (OnWait) OnWait();
+  return KeyPut != KeySend || RawKeyPressed();
+}
 
 void TInputLinux::PushKey(char Ch) {
   const std::int32_t Next = (KeyPut + 1) % 20;
@@ -255,6 +260,50 @@ Byte TInputLinux::AltKeyCode(char Ch) const {
 }
 
 void TInputLinux::DecodeByte(Byte B) {
+  if (Charset == TTermCharset::Utf8 && B >= 0x80) {
+    DecodeUtf8Char(B);
+    return;
+  }
+  DecodeSingleByte(B);
+}
+
+void TInputLinux::UnreadRawByte() {
+  InTail = (InTail + 255) % 256;
+  ++InCount;
+}
+
+bool TInputLinux::NextSequenceByte(Byte& B) {
+  if (!RawKeyPressed()) {
+    // The bytes of one character come together; a gap ends it.
+    Source->Sleep(EscWaitMS);
+    if (!RawKeyPressed()) return false;
+  }
+  return TakeRawByte(B);
+}
+
+void TInputLinux::DecodeUtf8Char(Byte Lead) {
+  const int Len = Utf8SequenceLength(Lead);
+  if (Len < 2) return;  // starts no character: dropped
+  Byte Seq[4] = {Lead, 0, 0, 0};
+  for (int I = 1; I < Len; ++I) {
+    Byte B = 0;
+    if (!NextSequenceByte(B)) return;
+    if ((B & 0xC0) != 0x80) {
+      // The byte that broke the sequence is no part of it: it is read again
+      // as the start of the next key.
+      UnreadRawByte();
+      return;
+    }
+    Seq[I] = B;
+  }
+  char32_t U = 0;
+  Byte Ch = 0;
+  // Only the characters above ASCII: the glyphs of the control bytes and the
+  // house would arrive as control keys (Enter, Backspace, Esc).
+  if (DecodeUtf8(Seq, Len, U) && UnicodeToCp437(U, Ch) && Ch >= 128) PushKey(static_cast<char>(Ch));
+}
+
+void TInputLinux::DecodeSingleByte(Byte B) {
   if (B == 0) return;  // a bare 0 would read as the first half of an extended key
   if (B == KeyDel) {
     PushKey(KeyBackspace);
@@ -299,7 +348,9 @@ void TInputLinux::DecodeEscape() {
         PushExt(Pending);
         return;
       case TEscAction::CharThenEsc:
-        if (B != 0) PushKey(static_cast<char>(B));  // a 0 is dropped, the Esc stands alone
+        // On a UTF-8 terminal the byte starts a character (Alt with it).
+        if (Charset == TTermCharset::Utf8 && B >= 0x80) DecodeUtf8Char(B);
+        else if (B != 0) PushKey(static_cast<char>(B));  // a 0 is dropped, the Esc stands alone
         PushKey(27);
         return;
       case TEscAction::Nothing:
@@ -315,9 +366,11 @@ char TInputLinux::EndOfInput() {
 
 char TInputLinux::ReadKey() {
   while (KeyPut == KeySend) {
+    if (OnWait) OnWait();
     if (!RawKeyPressed()) {
       if (InputEnded) return EndOfInput();
-      Source->Ready(-1);  // blocks in the kernel until input arrives
+      // Blocks in the kernel until input arrives; a signal wakes it early.
+      if (!Source->Ready(-1)) continue;
     }
     Byte B = 0;
     if (TakeRawByte(B)) DecodeByte(B);

@@ -50,7 +50,33 @@ const int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
 // The handlers found before ours, put back before the signal goes on.
 struct sigaction PreviousActions[std::size(kEndSignals)];
 
+volatile std::sig_atomic_t WindowSizeChanged = 0;
+
 extern "C" void RestoreAtExit() { TerminalRestore(); }
+
+extern "C" void NoteWindowSizeChange(int) { WindowSizeChanged = 1; }
+
+struct TCellTables {
+  TCellBytes Cp437[256];
+  TCellBytes Utf8[256];
+};
+
+const TCellTables& CellTables() {
+  static const TCellTables Tables = [] {
+    TCellTables T{};
+    for (int B = 0; B < 256; ++B) {
+      const Byte Ch = static_cast<Byte>(B);
+      T.Cp437[B] = TCellBytes{1, {static_cast<char>(IsUnsafeCellByte(Ch) ? ' ' : Ch), 0, 0}};
+      std::string U;
+      AppendUtf8(U, B == 0 ? U' ' : Cp437ToUnicode(Ch));
+      TCellBytes& C = T.Utf8[B];
+      C.Len = static_cast<Byte>(U.size());
+      std::memcpy(C.Bytes, U.data(), U.size());
+    }
+    return T;
+  }();
+  return Tables;
+}
 
 // Restores the terminal (tcsetattr, sigaction and raise are safe in a
 // signal handler), then lets the signal end the process as it would have
@@ -107,6 +133,7 @@ void TerminalStartup(int& Cols, int& Rows) {
   }
   if (!StartupHooksInstalled) {
     StartupHooksInstalled = true;
+    SetTerminalCharset(ChooseTermCharsetFromEnvironment());
     std::atexit(RestoreAtExit);
     for (std::size_t I = 0; I < std::size(kEndSignals); ++I) {
       const int Sig = kEndSignals[I];
@@ -119,15 +146,50 @@ void TerminalStartup(int& Cols, int& Rows) {
       Act.sa_flags = SA_RESETHAND;
       sigaction(Sig, &Act, nullptr);
     }
+    // Only noted here; the program repaints when it next waits for a key.
+    struct sigaction Act {};
+    Act.sa_handler = NoteWindowSizeChange;
+    sigemptyset(&Act.sa_mask);
+    sigaction(SIGWINCH, &Act, nullptr);
   }
-  winsize Ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &Ws) == 0 && Ws.ws_col > 0 && Ws.ws_row > 0) {
-    Cols = Ws.ws_col;
-    Rows = Ws.ws_row;
-  } else {
+  if (!ReadWindowSize(Cols, Rows)) {
     Cols = 80;
     Rows = 25;
   }
+}
+
+bool ReadWindowSize(int& Cols, int& Rows) {
+  winsize Ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &Ws) != 0 || Ws.ws_col == 0 || Ws.ws_row == 0) return false;
+  Cols = Ws.ws_col;
+  Rows = Ws.ws_row;
+  return true;
+}
+
+std::string ResizeRequest(int Rows) { return "\x1b[8;" + Num(Rows) + ";80t"; }
+
+bool TerminalEnsureSize(int& Cols, int& Rows) {
+  if (Cols >= 80 && Rows >= 25) return true;
+  WriteStdout(ResizeRequest(25));
+  // A terminal that obeys does so at once; give it a moment, no more.
+  constexpr int kTries = 25, kStepMS = 20;
+  for (int I = 0; I < kTries; ++I) {
+    pollfd None{};
+    poll(&None, 0, kStepMS);
+    ReadWindowSize(Cols, Rows);
+    if (Cols >= 80 && Rows >= 25) return true;
+  }
+  return false;
+}
+
+bool TakeWindowSizeChange() {
+  if (!WindowSizeChanged) return false;
+  WindowSizeChanged = 0;
+  return true;
+}
+
+const TCellBytes* CellBytesFor(TTermCharset Charset) {
+  return Charset == TTermCharset::Utf8 ? CellTables().Utf8 : CellTables().Cp437;
 }
 
 void TerminalRestore() {
@@ -136,7 +198,8 @@ void TerminalRestore() {
 
 // ---------------------------------------------------------------------------
 
-TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink) : Sink(std::move(Sink)) {
+TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink, TTermCharset Charset)
+    : Charset(Charset), Sink(std::move(Sink)), CellBytes(CellBytesFor(Charset)) {
   SetRawMode(true);
   this->Active = Active;
   OutBufLen = 0;
@@ -145,7 +208,8 @@ TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink) : Sink(std::move(Sink)
   WinBot = 25;
   ScreenSize = 25;
   PipeChar = '|';
-  RawWriteStr("\x1b(U\x1b[0m");
+  // A UTF-8 terminal gets no character-set switch: its glyphs come as UTF-8.
+  RawWriteStr(Charset == TTermCharset::Utf8 ? "\x1b[0m" : "\x1b(U\x1b[0m");
   ClearScreen();
 }
 
@@ -186,6 +250,15 @@ void TOutputLinux::QueueByte(Byte B) {
   if (!Active) return;
   if (OutBufLen >= kBufSize) BufFlush();
   OutBuffer[OutBufLen++] = B;
+}
+
+void TOutputLinux::QueueCell(Byte B) {
+  if (!Active) return;
+  const TCellBytes& C = CellBytes[B];
+  // A character's bytes go out in one write.
+  if (OutBufLen + C.Len > kBufSize) BufFlush();
+  std::memcpy(OutBuffer + OutBufLen, C.Bytes, C.Len);
+  OutBufLen = static_cast<std::uint16_t>(OutBufLen + C.Len);
 }
 
 void TOutputLinux::BufFlush() {
@@ -294,9 +367,9 @@ void TOutputLinux::WriteChar(char Ch) {
 }
 
 void TOutputLinux::PutCell(Byte B) {
-  // A byte the terminal would act on is shown as a blank; the shadow screen
-  // keeps what was printed.
-  QueueByte(IsUnsafeCellByte(B) ? ' ' : B);
+  // A byte the terminal would act on is shown as a blank (or, on a UTF-8
+  // terminal, as its glyph); the shadow screen keeps what was printed.
+  QueueCell(B);
   StoreCell(CursorX, CursorY, TextAttr, B);
   if (CursorX >= 80) {
     CursorX = 1;
@@ -368,8 +441,7 @@ void TOutputLinux::WriteXYPipe(int X, int Y, Byte Attr, int Width, std::string_v
     }
     // Each character takes one column, so one the terminal would act on goes
     // out as a blank.
-    const Byte B = static_cast<Byte>(S[I++]);
-    QueueByte(IsUnsafeCellByte(B) ? ' ' : B);
+    QueueCell(static_cast<Byte>(S[I++]));
     --Width;
   }
   for (; Width > 0; --Width) QueueByte(' ');
@@ -425,7 +497,7 @@ void TOutputLinux::PutScreenImage(const TConsoleImageRec& Image) {
         const TCharInfo& C = Src.Cell[X - Image.X1];
         Buffer.Line[Y - 1].Cell[X - 1] = C;
         SetTextAttr(C.Attr);
-        QueueByte(IsUnsafeCellByte(C.Ch) ? ' ' : C.Ch);
+        QueueCell(C.Ch);
       }
     }
   }
@@ -456,7 +528,7 @@ void TOutputLinux::SetScreenSize(Byte Rows) {
   WinBot = Rows;
   ScreenSize = Rows;
   BufFlush();
-  RawWriteStr(std::string{kEsc, '[', '8', ';'} + Num(Rows) + ";80t");
+  RawWriteStr(ResizeRequest(Rows));
   SetWindow(1, 1, 80, Rows, false);
 }
 
@@ -552,5 +624,15 @@ void TOutputLinux::LoadCrunchedImage(const Byte* Data, int Size, Byte X2, Byte X
   Image.X2 = X2;
   Image.Y1 = Y1;
   Image.Y2 = Row;
+  PutScreenImage(Image);
+}
+
+void TOutputLinux::Repaint() {
+  TConsoleImageRec Image;
+  GetFullScreenImage(Image);
+  BufFlush();
+  // Cleared in the plain colours, so that what lies outside 80 by 25 is blank.
+  BufAddStr("\x1b[0m\x1b[2J");
+  TextAttr = 7;
   PutScreenImage(Image);
 }

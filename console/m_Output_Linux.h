@@ -10,6 +10,7 @@
 #include <string_view>
 #include <termios.h>
 
+#include "wTermCharset.h"
 #include "wTypes.h"
 
 // Where the object's bytes go, one call per write. The default sends them to
@@ -32,9 +33,38 @@ void TerminalStartup(int& Cols, int& Rows);
 // Puts the settings saved by TerminalStartup back; harmless to call again.
 void TerminalRestore();
 
+// The window size of standard output; false when it cannot be read.
+bool ReadWindowSize(int& Cols, int& Rows);
+
+// A terminal smaller than 80 by 25 is asked to become 80 by 25 (the resize
+// request of SetScreenSize) and its size read again for a short while; Cols
+// and Rows get the size it has then. True when it is at least 80 by 25.
+bool TerminalEnsureSize(int& Cols, int& Rows);
+
+// True once after each change of the window size (SIGWINCH, watched from
+// TerminalStartup on).
+bool TakeWindowSizeChange();
+
+// The terminal's resize request: Rows rows of 80 columns.
+std::string ResizeRequest(int Rows);
+
+// The bytes that show one character as a cell (at most 3).
+struct TCellBytes {
+  Byte Len;
+  char Bytes[3];
+};
+
+// The bytes of each of the 256 characters as a cell. Cp437: the byte itself,
+// a blank for a byte the terminal would act on. Utf8: the UTF-8 of the glyph,
+// the control bytes' glyphs included, a blank for 0.
+const TCellBytes* CellBytesFor(TTermCharset Charset);
+
 class TOutputLinux {
  public:
-  explicit TOutputLinux(bool Active, TOutputSink Sink = WriteStdout);
+  // Charset says how cells are sent: as raw CP437 bytes after the console's
+  // null mapping (ESC "(U"), or as the UTF-8 of their glyphs.
+  explicit TOutputLinux(bool Active, TOutputSink Sink = WriteStdout,
+                        TTermCharset Charset = TerminalCharset());
   virtual ~TOutputLinux();
   TOutputLinux(const TOutputLinux&) = delete;
   TOutputLinux& operator=(const TOutputLinux&) = delete;
@@ -53,6 +83,7 @@ class TOutputLinux {
   TConsoleScreenRec Buffer{};
   // When false nothing is queued or sent, but RawWriteStr still writes.
   bool Active = false;
+  const TTermCharset Charset;
 
   void SetRawMode(bool On);
 
@@ -103,11 +134,20 @@ class TOutputLinux {
   void RestoreScreenLine(const TConsoleImageRec& Image, int Y);
   void LoadCrunchedImage(const Byte* Data, int Size, Byte X2, Byte X1, Byte Y1);
 
+  // Sends rows 1..25 of the shadow screen again on a cleared terminal and
+  // leaves attribute and cursor as they were: for a terminal that has lost
+  // its picture (its window was resized). The shadow screen is unchanged.
+  void Repaint();
+
  private:
   void QueueByte(Byte B);
+  // Queues the bytes that show character B as one cell (see CellBytes).
+  void QueueCell(Byte B);
   // Prints B as a cell at the cursor and moves the cursor on.
   void PutCell(Byte B);
   void StoreCell(int X, int Y, Byte Attr, Byte Ch);
 
   TOutputSink Sink;
+  // The bytes of each of the 256 characters as a cell, for Charset.
+  const TCellBytes* CellBytes;
 };

@@ -353,3 +353,9 @@ Byte FindFileParam(Byte Start) {
     if (CanOpenFile(ProgramArgs[static_cast<std::size_t>(N)])) return static_cast<Byte>(N);
   return 0;
 }
+
+void RepaintIfResized() {
+  if (!TakeWindowSizeChange() || ConsoleOut == nullptr) return;
+  int Cols = 0, Rows = 0;
+  if (ReadWindowSize(Cols, Rows) && Cols >= 80 && Rows >= 25) ConsoleOut->Repaint();
+}

@@ -93,3 +93,9 @@ void AppendLine(const std::string& FileName, std::string_view Line);
 // Until this is called the process's own arguments are read from the system.
 void SetProgramArgs(int Argc, const char* const* Argv);
 Byte FindFileParam(Byte Start);
+
+// When the terminal's window has changed size since the last call and is now
+// at least 80 by 25, the whole screen is sent again from the shadow screen;
+// while it is smaller nothing is drawn (the screen comes back once it has
+// grown). The keyboard object calls it whenever a key is awaited.
+void RepaintIfResized();

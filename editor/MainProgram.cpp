@@ -61,6 +61,8 @@ void StartUp() {
   ConsoleOut = new TOutput(true);
   MainMenu = new TMenuForm();
   ConsoleIn = new TInput();
+  // A resized window gets its screen back while the editor waits for a key.
+  ConsoleIn->OnWait = RepaintIfResized;
   ConsoleOut->SetWindowTitle("Tarvello");
   InitEditorState();
 }

@@ -84,10 +84,10 @@ Keys Drain(TInput& In) {
   return Out;
 }
 
-Keys DecodeAll(const std::string& Bytes) {
+Keys DecodeAll(const std::string& Bytes, TTermCharset Charset = TTermCharset::Cp437) {
   FakeSource Src;
   Src.At(0, Bytes);
-  TInput In(&Src);
+  TInput In(&Src, Charset);
   return Drain(In);
 }
 
@@ -224,6 +224,7 @@ TEST(InputDecoder, AltKeys) {
 
 // ---- Timing ---------------------------------------------------------------
 
+
 TEST(InputTiming, LoneEscArrivesAfterTenMilliseconds) {
   FakeSource Src;
   Src.At(0, "\x1b");
@@ -295,6 +296,104 @@ TEST(InputTiming, BytesThatGiveNoKeyAreSkippedNotReturnedAsZero) {
     TInput In(&Src);
     EXPECT_EQ(static_cast<Byte>(In.ReadKey()), C.Expected[0]) << C.Name;
   }
+}
+
+// ---- Characters typed on a UTF-8 terminal --------------------------------
+
+// On a UTF-8 terminal a character arrives as its CP437 code; one CP437 lacks,
+// and every broken or invalid sequence, is dropped whole.
+const DecodeCase Utf8Keys[] = {
+    {"e acute", "\xC3\xA9", {130}},
+    {"light shade", "\xE2\x96\x91", {176}},
+    {"box line", "\xE2\x94\x80", {196}},
+    {"pound sign", "\xC2\xA3", {156}},
+    {"sharp s", "\xC3\x9F", {225}},
+    {"no-break space", "\xC2\xA0", {255}},
+    {"a pasted row", "\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93\xE2\x96\x88", {176, 177, 178, 219}},
+    {"among ASCII", "a\xC3\xA9z", {'a', 130, 'z'}},
+    {"ASCII and DEL as before", "q\x7f", {'q', 8}},
+    {"escape keys as before", Esc("[A") + "\xC3\xA9", {0, 72, 130}},
+    {"euro sign is not in CP437", "a\xE2\x82\xAC" "b", {'a', 'b'}},
+    {"emoji is not in CP437", "\xF0\x9F\x98\x80z", {'z'}},
+    {"control glyph is no key", "\xE2\x99\xAA\xE2\x97\x98\xE2\x86\x90", {}},
+    {"house glyph is no key", "\xE2\x8C\x82", {}},
+    {"stray continuation bytes", "a\x80\xA9\xBF" "b", {'a', 'b'}},
+    {"lead cut by ASCII", "\xC3" "a", {'a'}},
+    {"three-byte lead cut by ASCII", "\xE2\x96" "b", {'b'}},
+    {"lead cut by Esc", "\xC3" + Esc("[B"), {0, 80}},
+    {"lead cut by another lead", "\xC3\xC3\xA9", {130}},
+    {"overlong two bytes", "\xC0\x80\xC1\xBF", {}},
+    {"overlong three bytes", "\xE0\x80\xAF" "x", {'x'}},
+    {"surrogate", "\xED\xA0\x80" "x", {'x'}},
+    {"above U+10FFFF", "\xF4\x90\x80\x80" "x", {'x'}},
+    {"bytes that lead nothing", "\xF5\xF8\xFE\xFF" "x", {'x'}},
+    {"cut off at the end", "x\xE2\x96", {'x'}},
+    {"Esc then a character", Esc("\xC3\xA9"), {130, 27}},
+    {"Esc then a character CP437 lacks", Esc("\xE2\x82\xAC") + "q", {27, 'q'}},
+    {"Esc then a broken character", Esc("\xC3") + Esc("[A"), {27, 0, 72}},
+    {"Esc then a stray continuation", Esc("\xA9") + "q", {27, 'q'}},
+};
+
+TEST(InputUtf8, CharactersArriveAsTheirCp437Codes) {
+  for (const DecodeCase& C : Utf8Keys) EXPECT_EQ(DecodeAll(C.Bytes, TTermCharset::Utf8), C.Expected) << C.Name;
+}
+
+TEST(InputUtf8, OnACp437TerminalHighBytesAreKeysOfTheirOwn) {
+  EXPECT_EQ(DecodeAll("\xC3\xA9\xB0", TTermCharset::Cp437), (Keys{0xC3, 0xA9, 0xB0}));
+}
+
+TEST(InputUtf8, ALongRunOfBrokenSequencesIsDroppedWhole) {
+  std::string Bytes;
+  for (int I = 0; I < 5000; ++I) Bytes += "\xE2\x96";
+  EXPECT_EQ(DecodeAll(Bytes + "k", TTermCharset::Utf8), (Keys{'k'}));
+}
+
+TEST(InputUtf8, AGapEndsTheCharacter) {
+  const TimedCase Cases[] = {
+      {"rest in time", {{0, "\xC3"}, {5, "\xA9"}}, {130}},
+      {"rest too late", {{0, "\xC3"}, {25, "\xA9" "a"}}, {'a'}},
+      {"three bytes, each in time", {{0, "\xE2"}, {8, "\x96"}, {16, "\x91"}}, {176}},
+  };
+  for (const TimedCase& C : Cases) {
+    FakeSource Src;
+    for (const auto& [T, Bytes] : C.Script) Src.At(T, Bytes);
+    TInput In(&Src, TTermCharset::Utf8);
+    EXPECT_EQ(Drain(In), C.Expected) << C.Name;
+  }
+}
+
+TEST(InputUtf8, AWholeCharacterCostsNoWait) {
+  FakeSource Src;
+  Src.At(0, "\xE2\x96\x91");
+  TInput In(&Src, TTermCharset::Utf8);
+  EXPECT_EQ(static_cast<Byte>(In.ReadKey()), 176);
+  EXPECT_EQ(Src.Now, 0);
+}
+
+// A source whose first blocking wait is cut short, as by a signal.
+class InterruptedOnce : public FakeSource {
+ public:
+  bool Interrupted = false;
+  bool Ready(int TimeOut) override {
+    if (TimeOut < 0 && !Interrupted) {
+      Interrupted = true;
+      return false;
+    }
+    return FakeSource::Ready(TimeOut);
+  }
+};
+
+TEST(InputWait, TheWaitHookRunsBeforeEveryWaitAndAfterAnInterruption) {
+  InterruptedOnce Src;
+  Src.At(100, "k");
+  TInput In(&Src);
+  int Calls = 0;
+  In.OnWait = [&] { ++Calls; };
+  EXPECT_EQ(In.ReadKey(), 'k');
+  EXPECT_TRUE(Src.Interrupted);
+  EXPECT_EQ(Calls, 2);
+  EXPECT_FALSE(In.KeyPressed());
+  EXPECT_EQ(Calls, 3);
 }
 
 // ---- Queues -----------------------------------------------------------------

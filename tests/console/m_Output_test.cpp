@@ -375,6 +375,102 @@ TEST_F(OutputTest, PutScreenImageSendsActedOnBytesAsBlanks) {
   for (int B : kUnsafe) EXPECT_EQ(static_cast<Byte>(Out.ReadCharXY(++X, 1)), B);
 }
 
+// ---- cells on a UTF-8 terminal ------------------------------------------------
+
+std::string Glyph(Byte B) {
+  std::string S;
+  AppendUtf8(S, B == 0 ? U' ' : Cp437ToUnicode(B));
+  return S;
+}
+
+class Utf8OutputTest : public OutputTest {
+ protected:
+  TOutput U8{true, Cap.Sink(), TTermCharset::Utf8};
+  void SetUp() override { Cap.W.clear(); }
+  void AtU8(int X, int Y) {
+    U8.CursorXY(X, Y);
+    Cap.W.clear();
+  }
+};
+
+TEST(OutputStartup, Utf8TerminalGetsNoCharacterSetSwitch) {
+  Capture Cap;
+  TOutput Out(true, Cap.Sink(), TTermCharset::Utf8);
+  EXPECT_EQ(Cap.W, (Writes{E("[0m"), E("[2J") + E("[1;1H")}));
+}
+
+TEST_F(Utf8OutputTest, EveryCellGoesOutAsTheUtf8OfItsGlyph) {
+  for (int B = 0; B < 256; ++B) {
+    AtU8(1, 2);
+    U8.WriteXY(1, 2, 7, std::string(1, static_cast<char>(B)));
+    ASSERT_EQ(Cap.W.size(), 3u) << B;
+    EXPECT_EQ(Cap.W[1], Glyph(static_cast<Byte>(B))) << B;
+    EXPECT_EQ(static_cast<Byte>(U8.ReadCharXY(1, 2)), B);
+  }
+  EXPECT_EQ(Glyph(0xB0), "\u2591");
+  EXPECT_EQ(Glyph(0x01), "\u263A");
+  EXPECT_EQ(Glyph(0x1B), "\u2190");
+  EXPECT_EQ(Glyph(0x7F), "\u2302");
+  EXPECT_EQ(Glyph(0x00), " ");
+}
+
+TEST_F(Utf8OutputTest, LineControlAndSequencesPassUnchanged) {
+  AtU8(5, 3);
+  U8.SetTextAttr(0x1E);
+  U8.WriteStr("\xDB\r\xB1\n\b");
+  EXPECT_EQ(Cap.W, (Writes{E("[1;33;44m") + "\u2588\r\u2592\n", "\b"}));
+  EXPECT_EQ(U8.CursorX, 1);
+  EXPECT_EQ(U8.CursorY, 4);
+  AtU8(1, 1);
+  U8.RawWriteStr("\x1b[?112c\a");
+  U8.SetScreenSize(25);
+  EXPECT_EQ(Cap.W, (Writes{"\x1b[?112c\a", E("[8;25;80t")}));
+}
+
+TEST_F(Utf8OutputTest, ImagesAndPipeTextGoOutAsGlyphs) {
+  TConsoleImageRec Image{};
+  const Byte Row[] = {0xB0, 0xB1, 0xB2, 0xDB, 0x00, 0x0D};
+  for (int X = 1; X <= 6; ++X) Image.At(X, 1) = TCharInfo{static_cast<Byte>(X == 4 ? 15 : 7), Row[X - 1]};
+  Image.X1 = 1, Image.X2 = 6, Image.Y1 = 1, Image.Y2 = 1;
+  Image.CursorX = 1, Image.CursorY = 1, Image.CursorA = 7;
+  U8.PutScreenImage(Image);
+  EXPECT_EQ(Cap.W, (Writes{E("[1;1H"), "\u2591\u2592\u2593" + E("[1m") + "\u2588" + E("[0m") + " \u266A" + E("[1;1H")}));
+  AtU8(1, 1);
+  U8.WriteXYPipe(1, 3, 7, 3, "|15\xC4\xC4");
+  EXPECT_EQ(Cap.W, (Writes{E("[3;1H"), E("[1m") + "\u2500\u2500 " + E("[0m") + E("[1;1H")}));
+}
+
+TEST_F(Utf8OutputTest, AGlyphIsNeverSplitBetweenTwoWrites) {
+  AtU8(1, 1);
+  U8.BufAddStr(std::string(1022, 'x'));
+  U8.WriteChar(static_cast<char>(0xB0));
+  U8.BufFlush();
+  EXPECT_EQ(Cap.W, (Writes{std::string(1022, 'x'), "\u2591"}));
+}
+
+TEST_F(OutputTest, RepaintSendsTheShadowScreenAgainAndKeepsAttributeAndCursor) {
+  Out.WriteXY(1, 1, 0x1F, "Top");
+  Out.WriteXY(78, 25, 0x4E, "end");
+  Out.SetTextAttr(0x2A);
+  At(10, 12);
+  TConsoleImageRec Before;
+  Out.GetFullScreenImage(Before);
+  Out.Repaint();
+  std::string All;
+  for (const auto& W : Cap.W) All += W;
+  ASSERT_FALSE(Cap.W.empty());
+  EXPECT_EQ(Cap.W.front().substr(0, 8), E("[0m") + E("[2J"));
+  EXPECT_NE(All.find(E("[1;1H") + E("[1;44m") + "Top"), std::string::npos);
+  EXPECT_NE(All.find("end"), std::string::npos);
+  EXPECT_EQ(All.substr(All.size() - 8), E("[12;10H"));
+  EXPECT_EQ(Out.TextAttr, 0x2A);
+  EXPECT_EQ(Out.CursorX, 10);
+  EXPECT_EQ(Out.CursorY, 12);
+  TConsoleImageRec After;
+  Out.GetFullScreenImage(After);
+  EXPECT_EQ(std::memcmp(&Before, &After, sizeof Before), 0);
+}
+
 // ---- pipe codes ---------------------------------------------------------------
 
 TEST_F(OutputTest, WritePipeColourCodes) {
@@ -813,6 +909,50 @@ TEST(OutputTerminal, StartupReadsTheSizeAndRestoreIsRepeatable) {
   });
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
   EXPECT_TRUE(P.Cooked());
+}
+
+TEST(OutputTerminal, ASmallTerminalIsAskedToGrow) {
+  struct Case {
+    int Cols, Rows;
+    bool Ok;
+    const char* Sent;
+  };
+  const Case Cases[] = {{80, 24, false, "\x1b[8;25;80t"}, {79, 25, false, "\x1b[8;25;80t"}, {80, 25, true, ""},
+                        {132, 50, true, ""}};
+  for (const Case& C : Cases) {
+    Pty P;
+    ASSERT_GE(P.Slave, 0);
+    winsize Ws{};
+    Ws.ws_col = static_cast<unsigned short>(C.Cols);
+    Ws.ws_row = static_cast<unsigned short>(C.Rows);
+    ioctl(P.Master, TIOCSWINSZ, &Ws);
+    const int Want = C.Ok ? 1 : 0, WantCols = C.Cols, WantRows = C.Rows;
+    const int Status = RunWithStdout(P.Slave, [=] {
+      int Cols = 0, Rows = 0;
+      TerminalStartup(Cols, Rows);
+      const bool Ok = TerminalEnsureSize(Cols, Rows);
+      return (Ok ? 1 : 0) == Want && Cols == WantCols && Rows == WantRows ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << C.Cols << "x" << C.Rows;
+    fcntl(P.Master, F_SETFL, fcntl(P.Master, F_GETFL) | O_NONBLOCK);
+    char Buf[64];
+    const ssize_t N = read(P.Master, Buf, sizeof Buf);
+    EXPECT_EQ(std::string(Buf, N > 0 ? static_cast<std::size_t>(N) : 0), C.Sent) << C.Cols << "x" << C.Rows;
+  }
+}
+
+TEST(OutputTerminal, AWindowSizeChangeIsNotedOnce) {
+  Pty P;
+  ASSERT_GE(P.Slave, 0);
+  const int Status = RunWithStdout(P.Slave, [] {
+    int Cols = 0, Rows = 0;
+    TerminalStartup(Cols, Rows);
+    if (TakeWindowSizeChange()) return 1;
+    raise(SIGWINCH);
+    if (!TakeWindowSizeChange()) return 2;
+    return TakeWindowSizeChange() ? 3 : 0;
+  });
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 }
 
 TEST(OutputTerminal, EveryWayOutRestoresTheTerminal) {

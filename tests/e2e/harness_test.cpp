@@ -107,6 +107,31 @@ TEST(PtyScreen, ShowsEveryCp437CellByte) {
   }
 }
 
+TEST(PtyScreen, AUtf8ScreenDecodesUtf8) {
+  // The glyphs of all 256 CP437 bytes as UTF-8, 32 to a row from row 1.
+  std::string Bytes;
+  for (int B = 0; B < 256; ++B) {
+    if (B % 32 == 0) Bytes += "\x1b[" + std::to_string(B / 32 + 1) + ";1H";
+    pty::AppendUtf8(Bytes, pty::Cp437ToUnicode(static_cast<std::uint8_t>(B)));
+  }
+  TPtyTerminal T;
+  T.SetScreenCharset(pty::TScreenCharset::Utf8);
+  ShowBytes(T, Bytes);
+  for (int B = 0; B < 256; ++B) EXPECT_EQ(T.Char(B % 32 + 1, B / 32 + 1), B) << "byte " << B;
+}
+
+TEST(PtyTerminal, SizeAndResize) {
+  TPtyTerminal T;
+  T.SetSize(100, 30);
+  ASSERT_TRUE(T.Start("/bin/sh", {"-c", "stty size; read x; stty size"}));
+  ASSERT_TRUE(T.WaitForRaw("30 100")) << T.Dump();
+  T.Resize(90, 27);
+  T.Write("\r");
+  ASSERT_TRUE(T.WaitForRaw("27 90")) << T.Dump();
+  EXPECT_EQ(T.Cols(), 90);
+  EXPECT_EQ(T.Rows(), 27);
+}
+
 TEST(PtyScreen, CharsetDesignationChangesNothing) {
   TPtyTerminal T;
   ShowBytes(T, "\x1b(U" "qx\xC4\xB3" "\x1b(0" "qx" "\x1b)0\x0e" "q");

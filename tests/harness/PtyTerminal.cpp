@@ -115,11 +115,32 @@ void TPtyTerminal::SetEnv(const std::string& Name, const std::string& Value) {
   ExtraEnv.emplace_back(Name, Value);
 }
 
+void TPtyTerminal::UseUtf8Terminal() {
+  SetEnv("TERM", "xterm-256color");
+  SetEnv("LC_ALL", "C.UTF-8");
+  SetScreenCharset(TScreenCharset::Utf8);
+}
+
+void TPtyTerminal::SetSize(int Cols, int Rows) {
+  Cols_ = Cols;
+  Rows_ = Rows;
+  vterm_set_size(Vt, Rows, Cols);
+}
+
+void TPtyTerminal::Resize(int Cols, int Rows) {
+  SetSize(Cols, Rows);
+  winsize Size{};
+  Size.ws_row = static_cast<unsigned short>(Rows);
+  Size.ws_col = static_cast<unsigned short>(Cols);
+  // The kernel sends SIGWINCH to the terminal's foreground process group.
+  if (Master >= 0) ioctl(Master, TIOCSWINSZ, &Size);
+}
+
 bool TPtyTerminal::Start(const std::string& Program, const std::vector<std::string>& Args) {
   if (Child > 0) return false;
   winsize Size{};
-  Size.ws_row = kRows;
-  Size.ws_col = kCols;
+  Size.ws_row = static_cast<unsigned short>(Rows_);
+  Size.ws_col = static_cast<unsigned short>(Cols_);
   if (openpty(&Master, &Slave, nullptr, nullptr, &Size) != 0) return false;
   SetCloseOnExec(Master);
   SetCloseOnExec(Slave);
@@ -365,8 +386,33 @@ std::size_t TPtyTerminal::ReadAvailable() {
 
 void TPtyTerminal::Feed(std::string_view Bytes) {
   Raw.append(Bytes);
-  const std::string Utf8 = Translator.Translate(Bytes);
-  vterm_input_write(Vt, Utf8.data(), Utf8.size());
+  if (Charset == TScreenCharset::Utf8) {
+    vterm_input_write(Vt, Bytes.data(), Bytes.size());
+  } else {
+    const std::string Utf8 = Translator.Translate(Bytes);
+    vterm_input_write(Vt, Utf8.data(), Utf8.size());
+  }
+  if (ObeyResize) ObeyResizeRequests();
+}
+
+void TPtyTerminal::ObeyResizeRequests() {
+  for (;;) {
+    const std::size_t At = Raw.find("\x1b[8;", ResizeScan);
+    if (At == std::string::npos) {
+      // Keep the tail: a request may be cut between two reads.
+      ResizeScan = std::max(ResizeScan, Raw.size() > 8 ? Raw.size() - 8 : 0);
+      return;
+    }
+    const std::size_t End = Raw.find('t', At);
+    if (End == std::string::npos) {
+      ResizeScan = At;
+      return;
+    }
+    ResizeScan = End + 1;
+    int Rows = 0, Cols = 0;
+    if (std::sscanf(Raw.c_str() + At, "\x1b[8;%d;%dt", &Rows, &Cols) == 2 && Rows > 0 && Cols > 0)
+      Resize(Cols, Rows);
+  }
 }
 
 void TPtyTerminal::Reap(bool Block) {

@@ -1,6 +1,8 @@
-// A program running in an 80x25 pseudo-terminal, for end-to-end tests: keys
-// are typed as real bytes, and what the program prints is kept raw and shown
-// on an emulated CP437 console screen (characters, PC attributes, cursor).
+// A program running in a pseudo-terminal (80x25 unless asked otherwise), for
+// end-to-end tests: keys are typed as real bytes, and what the program prints
+// is kept raw and shown on an emulated screen (characters, PC attributes,
+// cursor) that decodes it as a CP437 console does, or as a UTF-8 terminal
+// emulator does.
 #pragma once
 
 #include <sys/types.h>
@@ -59,6 +61,12 @@ using keybytes::Tab;
 using keybytes::Up;
 }  // namespace keys
 
+// How the emulated screen decodes the program's bytes.
+enum class TScreenCharset {
+  Cp437,  // a CP437 console: every byte outside escape sequences is a glyph
+  Utf8,   // a UTF-8 terminal emulator
+};
+
 class TPtyTerminal {
  public:
   static constexpr int kCols = 80;
@@ -84,6 +92,20 @@ class TPtyTerminal {
   // The program starts with SIGHUP ignored, so that a vanished terminal
   // shows what the program itself does about it.
   void SetIgnoreHangup(bool Ignore) { IgnoreHangup = Ignore; }
+  // How the screen decodes the output (CP437 unless set).
+  void SetScreenCharset(TScreenCharset C) { Charset = C; }
+  // A UTF-8 terminal emulator: TERM=xterm-256color, a UTF-8 locale and a
+  // screen that decodes UTF-8.
+  void UseUtf8Terminal();
+  // The window size the program starts in (80x25 unless set).
+  void SetSize(int Cols, int Rows);
+  // Whether the terminal obeys the program's resize request ESC "[8;" rows
+  // ";" cols "t", as many emulators do (it does not unless set).
+  void SetObeyResizeRequests(bool Obey) { ObeyResize = Obey; }
+  // Changes the window size while the program runs; the program gets SIGWINCH.
+  void Resize(int Cols, int Rows);
+  int Cols() const { return Cols_; }
+  int Rows() const { return Rows_; }
 
   // Starts Program with Args in the directory, its standard input, output
   // and error on the terminal. False when the terminal cannot be made or the
@@ -159,7 +181,11 @@ class TPtyTerminal {
   termios Initial{};
 
   std::string Raw;
+  TScreenCharset Charset = TScreenCharset::Cp437;
   TCp437Translator Translator;
+  int Cols_ = kCols, Rows_ = kRows;
+  bool ObeyResize = false;
+  std::size_t ResizeScan = 0;  // where the search for resize requests goes on
   VTerm* Vt = nullptr;
   VTermScreen* Screen = nullptr;
   VTermState* State = nullptr;
@@ -168,6 +194,7 @@ class TPtyTerminal {
   std::size_t Pump(int Ms);
   std::size_t ReadAvailable();
   void Feed(std::string_view Bytes);
+  void ObeyResizeRequests();
   void Reap(bool Block);
   static void OnTerminalReply(const char* Bytes, std::size_t Len, void* User);
 };
