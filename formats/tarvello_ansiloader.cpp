@@ -49,7 +49,11 @@ void TMsgBaseAnsi::SetForeground(Byte Color) { Attr = static_cast<Byte>((Attr & 
 
 void TMsgBaseAnsi::SetBackground(Byte Color) { Attr = static_cast<Byte>(Color * 16 + (Attr & 15)); }
 
+// Lines grows only where a cell is stored: a colour change or cursor move
+// after the last character of a picture (an SGR reset after a full last
+// row, which has already wrapped) adds no empty line.
 void TMsgBaseAnsi::PutChar(Byte Ch) {
+  if (CurY > Lines) Lines = CurY;
   RecMessageLine::TCell& C = Data[CurY - 1].Cell[CurX - 1];
   C.Ch = Ch;
   C.Attr = Attr;
@@ -122,6 +126,7 @@ void TMsgBaseAnsi::CursorForward() {
 }
 
 void TMsgBaseAnsi::EraseToEndOfLine() {
+  if (CurY > Lines) Lines = CurY;
   RecMessageLine& L = Data[CurY - 1];
   for (int X = CurX; X <= 80; ++X) L.Cell[X - 1] = {' ', Attr};
 }
@@ -250,8 +255,8 @@ bool TMsgBaseAnsi::ProcessBuffer(const Byte* Buf, std::uint16_t Count) {
       bool Ended = false;
       while (P < End) {
         const Byte B = *P;
-        if (Y > L) L = Y;
         if (B >= 32 && B != '|') {
+          if (Y > L) L = Y;
           // A run of printable bytes up to the end of the row.
           const Byte* Stop = P + std::min<std::size_t>(81 - X, static_cast<std::size_t>(End - P));
           RecMessageLine::TCell* C = Row + (X - 1);
@@ -289,7 +294,6 @@ bool TMsgBaseAnsi::ProcessBuffer(const Byte* Buf, std::uint16_t Count) {
       if (Ended) return true;
       if (P == End) break;
     }
-    if (CurY > Lines) Lines = CurY;
     if (EscState == 2 && !PipePending) {
       // The parameter bytes of a control sequence, as one run.
       // The parameter bytes, read once: numbers are formed as they pass.

@@ -128,8 +128,11 @@ TEST(AnsiInterpreter, CursorAndLineCount) {
       {"81 characters reach line 2", std::string(81, 'x'), 2, 2, 2},
       {"exactly 80 characters wrap without counting line 2", std::string(80, 'x'), 1, 2, 1},
       {"a line feed keeps no column", "abc\n", 1, 2, 1},
-      {"saved line is kept modulo 256", Lfs(299) + "\x1b[10C\x1b[s\n\n\x1b[u", 11, 44, 302},
-      {"a huge count is clamped", "\x1b[99999999999999999999B\x1b[99999999999999C", 80, 257, 256},
+      {"saved line is kept modulo 256", Lfs(299) + "\x1b[10C\x1b[s\n\n\x1b[ux", 12, 44, 44},
+      {"a huge count is clamped", "\x1b[99999999999999999999B\x1b[99999999999999C", 80, 257, 1},
+      {"a sequence after a full last row adds no line", std::string(80, 'x') + "\x1b[0m\x1b[1;1H", 1, 1, 1},
+      {"moves alone add no line", "a\x1b[20B\x1b[5C", 7, 21, 1},
+      {"erasing counts as drawing", "\x1b[3B\x1b[K", 1, 4, 4},
       {"a long parameter text is cut, not overrun", "\x1b[" + std::string(400, '1') + "m", 1, 1, 1},
       {"tab at 75 reaches 80", "\x1b[1;75H\t", 80, 1, 1},
   };
