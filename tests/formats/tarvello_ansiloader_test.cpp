@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +102,30 @@ TEST(AnsiInterpreter, CellsLandWithTheirCharacterAndAttribute) {
     EXPECT_EQ(CellAt(*A, C.X, C.Y).Ch, C.Ch) << C.Name;
     EXPECT_EQ(CellAt(*A, C.X, C.Y).Attr, C.Attr) << C.Name;
   }
+}
+
+// Sequences and pipe codes split between buffers read as if whole: the
+// corpus art fed a byte at a time renders exactly as fed in one piece.
+TEST(AnsiInterpreter, ByteAtATimeRendersLikeOneBuffer) {
+  const std::filesystem::path Dir = std::filesystem::path(TARVELLO_CORPUS) / "ansi";
+  if (!std::filesystem::exists(Dir)) GTEST_SKIP() << "no corpus";
+  int Files = 0;
+  for (const auto& E : std::filesystem::recursive_directory_iterator(Dir)) {
+    if (!E.is_regular_file()) continue;
+    std::string Art = ReadAll(E.path().string()).substr(0, 60000);
+    Art += "|1|0\x1b[1;3";  // ends inside a pipe code and a sequence
+    std::vector<std::string> Bytes;
+    for (char C : Art) Bytes.emplace_back(1, C);
+    auto Whole = Render(Art);
+    auto Split = Render(Bytes);
+    ASSERT_EQ(Whole->Lines, Split->Lines) << E.path();
+    EXPECT_EQ(Whole->CurX, Split->CurX) << E.path();
+    EXPECT_EQ(Whole->CurY, Split->CurY) << E.path();
+    EXPECT_EQ(Whole->Attr, Split->Attr) << E.path();
+    EXPECT_EQ(std::memcmp(Whole->Data, Split->Data, sizeof(RecMessageLine) * Whole->Lines), 0) << E.path();
+    ++Files;
+  }
+  EXPECT_GT(Files, 30);
 }
 
 TEST(AnsiInterpreter, EraseToEndOfLineFillsBlanksAndKeepsTheCursor) {
