@@ -288,3 +288,141 @@ TEST_F(Menus, SauceEditorShowsTheFormAndAsksBeforeSaving) {
 
 }  // namespace
 }  // namespace editor_e2e
+
+namespace editor_e2e {
+namespace {
+
+// A SAUCE record as a file carries it: 128 bytes.
+std::string SauceBytes() {
+  std::string R(128, '\0');
+  auto Put = [&](std::size_t At, const std::string& S) { R.replace(At, S.size(), S); };
+  Put(0, "SAUCE00");
+  Put(7, "Old Title");
+  Put(42, "Me~\x01");  // bytes the form cannot show
+  Put(62, "Group");
+  Put(82, "20240131");
+  R[94] = 1;                       // Character
+  R[95] = 1;                       // ANSI
+  R[96] = 80;                      // TInfo1
+  R[98] = 0x2C, R[99] = 0x01;      // TInfo2 300
+  Put(106, "\x01\x02 filler kept \xfe");
+  return R;
+}
+
+class MenuFiles : public Menus {
+  void BeforeStart() override { T.WriteFile("art.ans", "hello\x1a" + SauceBytes()); }
+
+ protected:
+  // Open through the File menu: the highlighted entry of the file list
+  // after Downs steps.
+  void OpenListed(int Downs, const std::string& Name) {
+    Menu("mo", [&] { return T.ScreenContains("File Mask"); });
+    std::string Keys;
+    for (int I = 0; I < Downs; ++I) Keys += kDown;
+    TypeUntil(Keys + "\r", [&] { return Bar().find(Name) != std::string::npos; });
+  }
+  // Save File through the File menu under a typed name.
+  void SaveAs(const std::string& Name) {
+    // "m" is no File hotkey: the keys reach Save File from the bar and from
+    // the File pull-down alike.
+    Menu("ms", [&] { return T.ScreenContains("File Name"); });
+    TypeUntil("\t\t\x19" + Name + "\r", [&] { return T.FileExists(Name) && !T.ScreenContains("File Name"); });
+    T.WaitForQuiet(100);
+  }
+  std::string Tail(const std::string& Name) {
+    const std::string F = T.ReadFile(Name);
+    return F.size() >= 128 ? F.substr(F.size() - 128) : F;
+  }
+};
+
+TEST_F(MenuFiles, ASauceRecordEditedSavedAndReopenedIsTheSameRecord) {
+  OpenListed(0, "art.ans");
+  EXPECT_EQ(Text(1, 1, 5), "hello");
+  Menu("u", [&] { return T.ScreenContains(" Sauce Data "); });
+  EXPECT_EQ(Text(24, 5, 10), "Old Title ");
+  EXPECT_EQ(Text(24, 6, 4), "Me  ");
+  EXPECT_EQ(Text(24, 9, 9), "Character");
+  EXPECT_EQ(Text(48, 9, 4), "ANSI");
+  EXPECT_EQ(Text(24, 11, 3), "44 ");
+  TypeUntil("t", [&] { return T.CursorY() == 5; });
+  TypeUntil("\x19New Title\r", [&] { return Text(24, 5, 9) == "New Title"; });
+  T.WriteEsc();
+  T.WaitUntil([&] { return T.ScreenContains("Save changes?"); });
+  TypeUntil("\r", [&] { return Bar().find("Normal Mode") != std::string::npos; });
+
+  SaveAs("pic.tvl");
+  std::string Want = SauceBytes();
+  Want.replace(7, 35, std::string("New Title") + std::string(26, '\0'));
+  ASSERT_EQ(T.ReadFile("pic.tvl").size(), 8135u + 128u);
+  EXPECT_EQ(Tail("pic.tvl"), Want);
+
+  // New (the edit made the document modified: No to "Save File?"), then
+  // open the native file again.
+  Menu("n", [&] { return T.ScreenContains("Save File?"); });
+  TypeUntil("n", [&] { return Bar().find("untitled.ans") != std::string::npos; });
+  EXPECT_EQ(Text(1, 1, 5), "     ");
+  OpenListed(1, "pic.tvl");
+  EXPECT_EQ(Text(1, 1, 5), "hello");
+  Menu("u", [&] { return T.ScreenContains(" Sauce Data "); });
+  EXPECT_EQ(Text(24, 5, 10), "New Title ");
+  T.WriteEsc();
+  T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; });
+  SaveAs("again.tvl");
+  EXPECT_EQ(Tail("again.tvl"), Want);
+  EXPECT_EQ(T.ReadFile("again.tvl"), T.ReadFile("pic.tvl"));
+}
+
+TEST_F(MenuFiles, ExitOnAModifiedDocumentOffersTheSaveAndACancelledSaveKeepsEditing) {
+  TypeTo("x", 2, 1);
+  T.Write(Alt('x'));
+  ASSERT_TRUE(T.WaitForText("Are you sure?")) << T.Dump();
+  TypeUntil(kLeft + "\r", [&] { return T.ScreenContains("Save File?"); });
+  TypeUntil("y", [&] { return T.ScreenContains("File Name"); });
+  T.WriteEsc();  // the dialog cancelled: back to the editor
+  T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; });
+  T.WaitForQuiet(100);
+  EXPECT_TRUE(T.Running());
+  EXPECT_EQ(Text(1, 1, 2), "x ");
+  // Through the File menu: Yes, a name, the file written, then the end.
+  Menu("mx", [&] { return T.ScreenContains("Are you sure?"); });
+  TypeUntil(kLeft + "\r", [&] { return T.ScreenContains("Save File?"); });
+  TypeUntil("\r", [&] { return T.ScreenContains("File Name"); });
+  T.Write("\t\t\x19" "kept.tvl\r");
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+  EXPECT_EQ(T.ExitCode(), 0);
+  const std::string F = T.ReadFile("kept.tvl");
+  ASSERT_EQ(F.size(), 8135u);
+  EXPECT_EQ(F[128 + 1], 'x');  // row 1, column 1: attribute, then character
+}
+
+TEST_F(MenuFiles, ExitAnsweredNoToTheSaveEndsWithoutWriting) {
+  TypeTo("x", 2, 1);
+  T.Write(Alt('x'));
+  ASSERT_TRUE(T.WaitForText("Are you sure?")) << T.Dump();
+  TypeUntil(kLeft + "\r", [&] { return T.ScreenContains("Save File?"); });
+  T.Write("n");
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+  EXPECT_EQ(T.ExitCode(), 0);
+  EXPECT_FALSE(T.FileExists("untitled.tvl"));
+}
+
+TEST_F(MenuFiles, OpenCancelledPutsTheLayerBackAndLayerClearMakesNewAsk) {
+  TypeTo("ab", 3, 1);
+  Menu("mo", [&] { return T.ScreenContains("File Mask"); });
+  T.WriteEsc();
+  T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; });
+  T.WaitForQuiet(100);
+  EXPECT_EQ(Text(1, 1, 3), "ab ");
+  EXPECT_EQ(T.Row(2), std::string(80, ' '));
+  EXPECT_EQ(T.CursorX(), 3);
+  // Save it, then clear the layer from the menu: New must ask again.
+  SaveAs("ab.tvl");
+  // Save File left the menu in File: Right is the Layer pull-down.
+  Menu(kRight + "c", [&] { return T.ScreenContains("All Data Will be Lost"); });
+  TypeUntil("\r", [&] { return Text(1, 1, 2) == "  " && Bar().find("Normal Mode") != std::string::npos; });
+  Menu(kLeft + "n", [&] { return T.ScreenContains("Save File?"); });
+  TypeUntil("n", [&] { return Bar().find("untitled.ans") != std::string::npos; });
+}
+
+}  // namespace
+}  // namespace editor_e2e

@@ -190,7 +190,7 @@ TEST_F(FileCmdsTest, ExportAppendsCommentBlockAndRecordThatAgree) {
   RecSauceInfo R;
   ASSERT_TRUE(SauceFromBytes(reinterpret_cast<const Byte*>(Text.data()), Text.size(), R));
   EXPECT_EQ(R.Comments, 2);
-  EXPECT_EQ(R.FileSize, static_cast<std::int32_t>(Art));
+  EXPECT_EQ(+R.FileSize, static_cast<std::int32_t>(Art));
   EXPECT_EQ(std::string(R.Title, 8), "Exported");
   // Read back: the art stops at SUB and the comment lines come back.
   const std::vector<std::string> Back = {"first line" + std::string(54, ' '), std::string(64, 'c')};
