@@ -11,6 +11,7 @@
 #include "wIniFile.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wScreens.h"
 #include "wSettings.h"
@@ -20,19 +21,6 @@
 #include "wUndo.h"
 
 namespace {
-
-void SetUpMainMenu() {
-  MainMenu->HelpSize = 79;
-  MainMenu->HelpX = 1;
-  MainMenu->HelpAttr = 15;
-  MainMenu->cLo = 7;
-  MainMenu->cHi = 112;
-  MainMenu->cData = 15;
-  MainMenu->cLoKey = 15;
-  MainMenu->cHiKey = 240;
-  MainMenu->cField1 = 11;
-  MainMenu->cField2 = 12;
-}
 
 std::string CurrentDir() {
   char Buf[4096];

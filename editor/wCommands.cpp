@@ -14,7 +14,9 @@
 #include "wFileCmds.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
+#include "wNativeFile.h"
 #include "wScreens.h"
 #include "wSettings.h"
 #include "wStatusBar.h"
@@ -31,6 +33,7 @@ const TCommand Commands[] = {
     {"Tab", CharKey(KeyTab), TabKey, 0},
     {"New line", CharKey(KeyEnter), NewLine, 0},
     {"Undo", CharKey(KeyCtrlZ), UndoRestore, 0},
+    {"Menu", CharKey(KeyEsc), RunMenu, 0},
     // Alt keys.
     {"Next foreground", ExtKey(ScanAltQ), CmdCycleFore, 0},
     {"Next background", ExtKey(ScanAltW), CmdCycleBack, 0},
@@ -277,6 +280,9 @@ void ExitProgram() {
   const bool Yes = YesNoBar(36, 12, 127, 112, 8, false);
   CloseBox();
   if (!Yes) return;
+  // A modified document is offered a save first, as New offers it; a
+  // cancelled or failed save keeps the editor running with nothing lost.
+  if (Modified && ShowMsgBox(1, "Save File?") && !SaveAllLayersFile()) return;
   // Cleared in grey on black: the terminal is handed back in its plain
   // colours, whatever colour the last command left selected.
   SetTextAttr(7);
