@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "EditorSession.h"
+#include "KeyBytes.h"
 
 namespace editor_e2e {
 namespace {
 
-const std::string kTab = "\t", kEnter = "\r", kClearField = "\x19", kCtrlZ = "\x1a";
+const std::string kTab(keybytes::Tab), kEnter(keybytes::Enter);
+const std::string kClearField = keybytes::Ctrl('y'), kCtrlZ = keybytes::Ctrl('z');
 
 struct TCell {
   std::uint8_t Ch = 0, Attr = 0;
