@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "EditorSession.h"
+#include "KeyBytes.h"
 
 namespace editor_e2e {
 namespace {
 
-const std::string kTab = "\t", kEnter = "\r", kClearField = "\x19", kCtrlZ = "\x1a";
+const std::string kTab(keybytes::Tab), kEnter(keybytes::Enter);
+const std::string kClearField = keybytes::Ctrl('y'), kCtrlZ = keybytes::Ctrl('z');
 
 struct TCell {
   std::uint8_t Ch = 0, Attr = 0;
@@ -141,6 +143,20 @@ class ArtFilesE2E : public EditorSession {
     Quiet();
   }
 
+  // File, New through the menu (the document is saved: no question).
+  void NewFile() {
+    T.WriteEsc();
+    TypeUntil("mn", [&] { return Bar().find("untitled.ans") != std::string::npos && T.Char(1, 1) == ' '; });
+    Quiet();
+  }
+  // File, Save File through the menu under a typed name.
+  void SaveNative(const std::string& Name) {
+    T.WriteEsc();
+    TypeUntil("ms", [&] { return T.ScreenContains("File Name"); });
+    TypeUntil("\t\t\x19" + Name + "\r", [&] { return T.FileExists(Name) && !T.ScreenContains("File Name"); });
+    Quiet();
+  }
+
   void GoToLayer(int N) {
     T.Write(Alt('j'));
     ASSERT_TRUE(T.WaitForText("Select Layer")) << T.Dump();
@@ -196,16 +212,17 @@ TEST_F(ArtFilesE2E, PictureSavedAsAnsiComesBackCellForCell) {
   EXPECT_EQ(Drawn[1][5].Attr, 0x67);
 
   SaveAnsi("pic.ans");
-  // Typed over, then opened again: every cell is back.
-  TypeTo(kUp + kHome + std::string(20, '5'), 21, 1);
-  EXPECT_EQ(T.Char(1, 1), '5');
+  // New: an empty layer; then opened again: every cell is back.
+  NewFile();
+  EXPECT_EQ(T.Char(1, 1), ' ');
+  EXPECT_NE(Bar().find("untitled.ans"), std::string::npos) << Bar();
   OpenAndWait("pic.ans");
   EXPECT_EQ(FirstDifference(Drawn, Screen(T, 24)), "") << T.Dump();
   EXPECT_NE(Bar().find("pic.ans"), std::string::npos) << Bar();
   ExitEditor();
 }
 
-TEST_F(ArtFilesE2E, NativeFileWithSeveralLayersOpensEveryLayer) {
+TEST_F(ArtFilesE2E, NativeFileWithSeveralLayersComesBackLayerForLayer) {
   // Three layers, each marked in its first row, written as the native file holds them.
   std::string File;
   for (int L = 1; L <= 3; ++L) {
@@ -231,6 +248,22 @@ TEST_F(ArtFilesE2E, NativeFileWithSeveralLayersOpensEveryLayer) {
     EXPECT_EQ(Text(1, L, 10), std::string(10, static_cast<char>('0' + L))) << L << "\n" << T.Dump();
     EXPECT_EQ(T.Attr(5, L), 0x10 * L + 0x0E) << L;
   }
+  // Layer 2 drawn on, saved with Save File, New, opened again: all three come back.
+  GoToLayer(2);
+  TypeTo(kDown + kDown + kDown + kDown + "987", 4, 5);
+  const TGrid Two = Screen(T, 24);
+  SaveNative("again.tvl");
+  EXPECT_EQ(T.ReadFile("again.tvl").size(), 3u * 8135);
+  T.WriteEsc();
+  TypeUntil("mn", [&] { return T.ScreenContains("Save File?"); });
+  TypeUntil("n", [&] { return Bar().find("untitled.ans") != std::string::npos; });
+  Quiet();
+  EXPECT_EQ(Text(1, 1, 10), std::string(10, ' '));
+  OpenAndWait("again.tvl");
+  GoToLayer(2);
+  EXPECT_EQ(FirstDifference(Two, Screen(T, 24)), "") << T.Dump();
+  GoToLayer(3);
+  EXPECT_EQ(Text(1, 3, 10), "3333333333");
   ExitEditor();
 }
 
