@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
