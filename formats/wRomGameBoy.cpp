@@ -8,12 +8,11 @@
 #include "wBits.h"
 #include "wConsole.h"
 #include "wDialogs.h"
+#include "wKeyCodes.h"
 #include "wStrUtil.h"
 
 namespace {
 
-constexpr int ScreenCols = 80;
-constexpr int ScreenRows = 25;
 constexpr int TileSide = 8;
 constexpr int PageRows = 3;
 constexpr int PageCols = 12;
@@ -29,9 +28,6 @@ constexpr int HelpColumn = 17;
 constexpr const char* KeyHelp =
     "|15W|08/|15E |07Scroll Line |15S|08/|15D |07Scr.Pos. |15X|08/|15C |07Scr.Page |15ENTER:|07Select "
     "|15ESC:|07Quit";
-constexpr char KeyEnter = 13;
-constexpr char KeyEsc = 27;
-constexpr Byte ScanAltX = 45;
 
 const Byte PixelAttrs[4] = {15, 7, 8, 0};
 
