@@ -5,10 +5,12 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wScreens.h"
 #include "wSettings.h"
@@ -17,19 +19,6 @@
 #include "wTyping.h"
 
 namespace {
-
-void SetUpMainMenu() {
-  MainMenu->HelpSize = 79;
-  MainMenu->HelpX = 1;
-  MainMenu->HelpAttr = 15;
-  MainMenu->cLo = 7;
-  MainMenu->cHi = 112;
-  MainMenu->cData = 15;
-  MainMenu->cLoKey = 15;
-  MainMenu->cHiKey = 240;
-  MainMenu->cField1 = 11;
-  MainMenu->cField2 = 12;
-}
 
 std::string CurrentDir() {
   char Buf[4096];
@@ -93,6 +82,7 @@ void InitEditorState() {
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
   FontsPath = ReadFontsPath();
+  ClearDocSauce();
 
   SetTextAttr(7);
   ClearScreen();
