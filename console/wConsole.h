@@ -93,3 +93,5 @@ void AppendLine(const std::string& FileName, std::string_view Line);
 // Until this is called the process's own arguments are read from the system.
 void SetProgramArgs(int Argc, const char* const* Argv);
 Byte FindFileParam(Byte Start);
+// Argument N of the program (0 is the program itself); "" when there is none.
+std::string ProgramArg(int N);
