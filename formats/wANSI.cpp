@@ -203,7 +203,15 @@ void AnsiExecCommand(char Final) {
     case 'J':
       if (P[0] == 2) ClearScreen();
       break;
-    case 'K': ClearEOL(); break;
+    case 'K':
+      // The terminal blanks the rest of the row in the current colours; the
+      // shadow screen is told the same, so it keeps matching the terminal.
+      ClearEOL();
+      for (int Col = X; Col <= ScreenCols; ++Col) {
+        SetCharAt(' ', Col, Y);
+        SetAttrAt(GetTextAttr(), Col, Y);
+      }
+      break;
     case 'm': {
       std::int32_t First = P[0] < 1 ? 0 : P[0];
       SgrParam(First);
