@@ -5,6 +5,7 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wExport.h"
 #include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
@@ -17,6 +18,7 @@
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -81,6 +83,8 @@ void InitEditorState() {
   LoadSettings();
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
+  SaveToCursor = false;
+  ResetUndo();
   FontsPath = ReadFontsPath();
   ClearDocSauce();
 

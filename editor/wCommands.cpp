@@ -11,15 +11,18 @@
 #include "wDialogs.h"
 #include "wImageBuf.h"
 #include "wEditState.h"
+#include "wFileCmds.h"
 #include "wLayers.h"
 #include "wLineInput.h"
 #include "wMainMenu.h"
 #include "wMenuForm.h"
+#include "wNativeFile.h"
 #include "wScreens.h"
 #include "wSettings.h"
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ const TCommand Commands[] = {
     {"Backspace", CharKey(KeyBackspace), CmdBackspace, 0},
     {"Tab", CharKey(KeyTab), TabKey, 0},
     {"New line", CharKey(KeyEnter), NewLine, 0},
+    {"Undo", CharKey(KeyCtrlZ), UndoRestore, 0},
     {"Menu", CharKey(KeyEsc), RunMenu, 0},
     // Alt keys.
     {"Next foreground", ExtKey(ScanAltQ), CmdCycleFore, 0},
@@ -45,6 +49,9 @@ const TCommand Commands[] = {
     {"Status bar", ExtKey(ScanAltZ), CmdToggleStatusBar, 0},
     {"Exit", ExtKey(ScanAltX), ExitProgram, 0},
     {"Character set", ExtKey(ScanAltC), CmdPickCharset, 0},
+    {"Save As", ExtKey(ScanAltS), CmdSaveAs, 0},
+    {"Open", ExtKey(ScanAltO), CmdOpen, 20},
+    {"Undo step", ExtKey(ScanUndo), UndoStep, 0},
     // Function keys: the characters of the selected set.
     {"F1 character", ExtKey(ScanF1), CmdFKey<1>, 2},
     {"F2 character", ExtKey(ScanF2), CmdFKey<2>, 2},
@@ -106,7 +113,7 @@ const TCommand* FindCommandByName(const char* Name) {
   return nullptr;
 }
 
-void OfferUndo(Byte Weight) { (void)Weight; }
+void OfferUndo(Byte Weight) { SaveUndoSnapshot(Weight, CurLayerImage()); }
 
 bool RunKeyCommand(TKey Key) {
   const TCommand* C = FindCommand(Key);
@@ -257,6 +264,7 @@ void ShutDown() {
   delete MainMenu;
   MainMenu = nullptr;
   SaveSettings();
+  DeleteUndoFiles();
   // The output object sends what it still holds and puts back the terminal
   // settings it found; the process exit puts back those of the start.
   delete ConsoleOut;
@@ -272,6 +280,9 @@ void ExitProgram() {
   const bool Yes = YesNoBar(36, 12, 127, 112, 8, false);
   CloseBox();
   if (!Yes) return;
+  // A modified document is offered a save first, as New offers it; a
+  // cancelled or failed save keeps the editor running with nothing lost.
+  if (Modified && ShowMsgBox(1, "Save File?") && !SaveAllLayersFile()) return;
   // Cleared in grey on black: the terminal is handed back in its plain
   // colours, whatever colour the last command left selected.
   SetTextAttr(7);

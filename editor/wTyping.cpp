@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "wEditState.h"
+#include "wCommands.h"
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
@@ -65,10 +66,16 @@ void OpenInsertGap() {
 void TypeChar() {
   // TheDraw font typing needs a loaded font; that mode is never set without one.
   if (DrawMode == DrawFont) return;
-  if (GrChar.InsertMode) OpenInsertGap();
+  // Each step that changes the layer offers its own snapshot weight first,
+  // so a snapshot taken by the last one already shows the shifted row.
+  if (GrChar.InsertMode) {
+    OfferUndo(2);
+    OpenInsertGap();
+  }
   const Byte Attr = GrChar.CurAttr;
   const Byte X = WhereX(), Y = WhereY();
   const Byte Ch = MapTypedChar(DrawMode, KeyChar);
+  OfferUndo(2);
   if (Ch != 0) {
     WriteXY(X, Y, Attr, std::string(1, static_cast<char>(Ch)));
     LayerSetCell(X, Y, Attr, static_cast<char>(Ch));

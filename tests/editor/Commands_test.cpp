@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,10 +54,14 @@ TEST(CommandTable, KeysFindTheirRows) {
   }
 }
 
-TEST(CommandTable, FunctionKeysOfferASnapshotOfTwoAndTheOtherKeysNone) {
+// F1..F10 offer 2; the Alt commands that change much of the layer (block,
+// global, line tools, open, line and column insert and delete) offer 20.
+TEST(CommandTable, SnapshotWeightsFollowTheKeys) {
+  const Byte Heavy[] = {ScanAltB, ScanAltG, ScanAltT, ScanAltO, ScanAltN, ScanAltM, ScanAltL, ScanAltK};
   for (const TCommand& C : CommandTable()) {
     const bool FKey = C.Key.Ext && C.Key.Code >= ScanF1 && C.Key.Code <= ScanF10;
-    EXPECT_EQ(C.UndoWeight, FKey ? 2 : 0) << C.Name;
+    const bool Big = C.Key.Ext && std::find(std::begin(Heavy), std::end(Heavy), C.Key.Code) != std::end(Heavy);
+    EXPECT_EQ(C.UndoWeight, FKey ? 2 : Big ? 20 : 0) << C.Name;
   }
 }
 
