@@ -342,11 +342,25 @@ void SetProgramArgs(int Argc, const char* const* Argv) {
   ProgramArgsSet = true;
 }
 
-Byte FindFileParam(Byte Start) {
+namespace {
+
+const std::vector<std::string>& OwnArgs() {
   if (!ProgramArgsSet) {
     ProgramArgs = ReadOwnArgs();
     ProgramArgsSet = true;
   }
+  return ProgramArgs;
+}
+
+}  // namespace
+
+std::string ProgramArg(int N) {
+  const std::vector<std::string>& Args = OwnArgs();
+  return N >= 0 && static_cast<std::size_t>(N) < Args.size() ? Args[static_cast<std::size_t>(N)] : std::string();
+}
+
+Byte FindFileParam(Byte Start) {
+  OwnArgs();
   const int Count = static_cast<int>(ProgramArgs.size()) - 1;
   if (Count <= 0 || Start >= Count) return 0;
   for (int N = std::max<int>(Start, 1); N <= Count && N <= 255; ++N)

@@ -99,3 +99,5 @@ Byte FindFileParam(Byte Start);
 // while it is smaller nothing is drawn (the screen comes back once it has
 // grown). The keyboard object calls it whenever a key is awaited.
 void RepaintIfResized();
+// Argument N of the program (0 is the program itself); "" when there is none.
+std::string ProgramArg(int N);

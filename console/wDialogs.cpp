@@ -16,6 +16,7 @@
 #include "wFileIO.h"
 #include "wKeyCodes.h"
 #include "wLineInput.h"
+#include "wMenuForm.h"
 #include "wQuickSort.h"
 #include "wStrUtil.h"
 
@@ -808,4 +809,262 @@ Byte PickTdfChar(Byte Ch) {
   Box.Close();
   GotoXY(X, Y);
   return Result;
+}
+
+// ------------------------------------------------------- Mystic code browser
+
+namespace {
+
+// One row of a code list: the code (as the row shows it) and what it stands for.
+struct TMysticCode {
+  const char* Code;
+  const char* Text;
+};
+
+const char* const ForeNames[16] = {"Black",     "Dark Blue",     "Dark Green", "Dark Cyan",
+                                   "Dark Red",  "Dark Magenta",  "Brown",      "Grey",
+                                   "Dark Grey", "Light Blue",    "Light Green", "Light Cyan",
+                                   "Light Red", "Light Magenta", "Yellow",     "White"};
+const char* const BackNames[16] = {"Black",        "Blue",        "Green",        "Cyan",
+                                   "Red",          "Magenta",     "Brown",        "Grey",
+                                   "Dark Grey",    "Light Blue",  "Light Green",  "Light Cyan",
+                                   "Light Red",    "Light Magenta", "light Yellow", "light White"};
+
+// The box command templates; the first two rows carry a note after " ~ ".
+const TMysticCode BoxCodes[] = {
+    {"|#B#<style>#<Y position>#<header>#<text>#", " ~ OK Box/Restore"},
+    {"|#I<header>#<notification>#", " ~ PopUp/No Restore"},
+    {"|#V#<style#>#<X position>#<Y pos>#<header>#<commands>#", ""},
+    {"|#X#<style>#<header>#<x1>#<y1>#<x2>#<y2>#", ""},
+    {"|#Y#<style #>#<Y position>#<header>#<text>#", ""},
+};
+
+const TMysticCode UserCodes[] = {
+    {"AG", "User's age in years"},
+    {"AS", "User's auto signature setting (On/Off)"},
+    {"AV", "User's chat availability (Yes/No)"},
+    {"BD", "User's connection speed"},
+    {"BI", "User's birth date"},
+    {"CM", "User's full screen node chat setting"},
+    {"CS", "User's total calls to the BBS"},
+    {"CT", "User's calls today"},
+    {"DA", "Current date"},
+    {"DK", "User's total downloads in kilobytes"},
+    {"DL", "User's total number of downloads"},
+    {"DT", "User's downloads today"},
+    {"FB", "Name of the current file base"},
+    {"FG", "Name of the current file group"},
+    {"FK", "User's total uploads in kilobytes"},
+    {"FO", "Date of the user's first call"},
+    {"FU", "User's total number of uploads"},
+    {"HK", "User's hotkey setting (On/Off)"},
+    {"IL", "User's invisible login setting (On/Off)"},
+    {"KT", "User's downloads today in kilobytes"},
+    {"LO", "Date of the user's last call"},
+    {"MB", "Name of the current message base"},
+    {"ME", "User's message editor setting"},
+    {"MG", "Name of the current message group"},
+    {"ML", "User's lightbar message index setting"},
+    {"MP", "User's total message posts"},
+    {"PC", "User's post to call ratio"},
+    {"QA", "User's QWK archive type"},
+    {"QE", "User's QWK setting for e-mail"},
+    {"QL", "User's QWK setting for the new files list"},
+    {"RD", "User's download ratio"},
+    {"RK", "User's download kilobyte ratio"},
+    {"SB", "User's largest allowed time bank"},
+    {"SC", "User's allowed calls per day"},
+    {"SD", "Description of the user's security level"},
+    {"SK", "User's allowed download kilobytes per day"},
+    {"SL", "User's security level"},
+    {"SX", "User's allowed downloads per day"},
+    {"TB", "Minutes in the user's time bank"},
+    {"TE", "User's terminal emulation"},
+    {"TL", "User's time left in minutes"},
+    {"TO", "User's time online today"},
+    {"U#", "User's record number"},
+    {"U1", "User's optional field 1"},
+    {"U2", "User's optional field 2"},
+    {"U3", "User's optional field 3"},
+    {"UA", "User's street address"},
+    {"UB", "User's file list type"},
+    {"UC", "User's city and state"},
+    {"UD", "User's data phone number"},
+    {"UE", "User's message reader type"},
+    {"UF", "User's date format"},
+    {"UG", "User's gender"},
+    {"UH", "User's handle (alias)"},
+    {"UI", "User's personal note"},
+    {"UJ", "User's message reader setting"},
+    {"UK", "User's e-mail address"},
+    {"UL", "User's language"},
+    {"UM", "User's lightbar file list setting"},
+    {"UN", "User's real name"},
+    {"UP", "User's home phone number"},
+    {"UQ", "User's full screen quote setting"},
+    {"US", "User's screen length in lines"},
+    {"UX", "User's computer type"},
+    {"UY", "User's birth year"},
+    {"UZ", "User's postal code"},
+};
+
+const TMysticCode BbsCodes[] = {
+    {"BN", "Name of the BBS"},
+    {"FT", "Number of files in the current file base"},
+    {"MD", "Description of the current menu"},
+    {"MN", "Network address of the BBS"},
+    {"MT", "Number of messages in the current base"},
+    {"ND", "Current node number"},
+    {"NE", "Number of new e-mail messages waiting"},
+    {"OS", "Operating system the BBS runs on"},
+    {"PW", "Days until the user's password must change"},
+    {"SN", "Name of the sysop"},
+    {"SP", "Post call ratio the BBS asks for"},
+    {"ST", "Status line of the current node"},
+    {"TC", "Total calls to the BBS"},
+    {"TI", "Current time"},
+    {"VR", "Version of the BBS software"},
+    {"XD", "Days until the user's account expires"},
+    {"XS", "Security level after the account expires"},
+};
+
+const TMysticCode VariousCodes[] = {
+    {"AO", "Turns off the abort/pause of the display"},
+    {"BE", "Sends a beep to the caller"},
+    {"DE", "Waits half a second"},
+    {"PA", "Waits for a key with the pause prompt"},
+    {"PB", "Empties the caller's typed-ahead keys"},
+    {"PI", "Shows a pipe character"},
+    {"PN", "Waits for a key without a prompt"},
+    {"PO", "Turns off the screen pause"},
+    {"QO", "Turns off the quote of the display"},
+    {"RP##", "Sets the screen pause to ## lines"},
+    {"XX", "Does nothing (ends a code sequence)"},
+    {"DF<file>|", "Shows the display file <file>"},
+    {"DI##", "Sets a delay of ## between characters"},
+};
+
+struct TMysticCategory {
+  const char* Name;
+  const char* Header;
+  int X1, Y1, X2, Y2;
+};
+
+const TMysticCategory MysticCategories[] = {
+    {"Colors", " Mystic Colors ", 10, 3, 70, 23},
+    {"Boxes", " Mystic Boxes ", 5, 3, 75, 9},
+    {"User Related", " Mystic User Commands ", 5, 3, 75, 23},
+    {"BBS Related", " Mystic BBS Commands ", 5, 3, 75, 23},
+    {"Various", " Mystic Various Commands ", 5, 3, 75, 23},
+};
+
+constexpr int ColorRows = 42;
+
+// Row N (1-based) of the Colors list and the code it gives.
+std::string ColorRowText(int N) {
+  if (N > 32) {
+    const int Theme = N == ColorRows ? 0 : N - 32;
+    return "T" + std::to_string(Theme) + " : Sets current color to theme's color #" + std::to_string(Theme);
+  }
+  const int C = N - 1;
+  if (C < 16) return TwoDigits(C) + " : Sets the current foreground to " + ForeNames[C];
+  const std::string Mark = C >= 24 ? " (iCE colors)" : "";
+  return TwoDigits(C) + " : Sets the current background to " + BackNames[C - 16] + Mark;
+}
+
+std::string ColorRowCode(int N) {
+  if (N > 32) return N == ColorRows ? "|T0" : "|T" + std::to_string(N - 32);
+  return "|" + TwoDigits(N - 1);
+}
+
+template <std::size_t Count>
+void AddCodeRows(TMenuList& List, const TMysticCode (&Codes)[Count], std::size_t CodeWidth) {
+  for (const TMysticCode& C : Codes) {
+    std::string Code = C.Code;
+    if (Code.size() < CodeWidth) Code.resize(CodeWidth, ' ');
+    List.Add(Code + " - " + C.Text, 0);
+  }
+}
+
+void AddCategoryRows(TMenuList& List, int Category) {
+  switch (Category) {
+    case 1:
+      for (int N = 1; N <= ColorRows; ++N) List.Add(ColorRowText(N), 0);
+      break;
+    case 2:
+      for (const TMysticCode& C : BoxCodes) List.Add(std::string(C.Code) + C.Text, 0);
+      break;
+    case 3: AddCodeRows(List, UserCodes, 0); break;
+    case 4: AddCodeRows(List, BbsCodes, 0); break;
+    default: AddCodeRows(List, VariousCodes, 4); break;
+  }
+}
+
+template <std::size_t Count>
+std::string CodeAt(const TMysticCode (&Codes)[Count], int N, const char* Lead) {
+  if (N < 1 || static_cast<std::size_t>(N) > Count) return std::string();
+  return Lead + std::string(Codes[N - 1].Code);
+}
+
+// The text row N of a category gives.
+std::string CategoryCode(int Category, int N) {
+  switch (Category) {
+    case 1: return N >= 1 && N <= ColorRows ? ColorRowCode(N) : std::string();
+    case 2: return CodeAt(BoxCodes, N, "");
+    case 3: return CodeAt(UserCodes, N, "|");
+    case 4: return CodeAt(BbsCodes, N, "|");
+    default: return CodeAt(VariousCodes, N, "|");
+  }
+}
+
+}  // namespace
+
+std::string PickMysticCode() {
+  TMenuList List;
+  SetDialogStyle(*List.Box);
+  List.Box->Header = " Mystic Codes ";
+  List.ScrollBar = true;
+  List.HiAttr = 0x70;
+  List.LoAttr = 7;
+  for (const TMysticCategory& C : MysticCategories) List.Add(C.Name, 0);
+  List.Open(30, 11, 49, 17);
+  List.Close();
+  if (List.ExitCode == KeyEsc) return std::string();
+
+  const int Category = static_cast<int>(List.Picked);
+  const TMysticCategory& Cat = MysticCategories[Category - 1];
+  List.Clear();
+  List.Box->Header = Cat.Header;
+  List.SearchX = 12;
+  List.SearchY = static_cast<Byte>(Cat.Y2);
+  List.SearchAttr = 8;
+  List.Picked = 1;
+  List.TopPage = 1;
+  AddCategoryRows(List, Category);
+  List.Open(Cat.X1, Cat.Y1, Cat.X2, Cat.Y2);
+  List.Close();
+  if (List.ExitCode == KeyEsc) return std::string();
+  return CategoryCode(Category, static_cast<int>(List.Picked));
+}
+
+void EditLayerAttributes(std::string& Title) {
+  TMenuBox Box;
+  SetDialogStyle(Box);
+  Box.Header = " Layer Attributes ";
+  TMenuForm Form;
+  Form.HelpSize = 79;
+  Form.HelpAttr = 7;
+  Form.cLo = 7;
+  Form.cHi = 0x70;
+  Form.cData = 7;
+  Form.cLoKey = 15;
+  Form.cHiKey = 0x7F;
+  Form.cField1 = 15;
+  Form.cField2 = 8;
+  Box.Open(10, 4, 68, 16);
+  std::string Copy = Title;
+  Form.AddString('T', " Title ", 12, 5, 24, 5, 11, 35, 35, Copy, "");
+  Form.Execute();
+  Box.Close();
+  if (Form.Changed && ShowMsgBox(1, "Save changes?")) Title = Copy;
 }

@@ -80,3 +80,11 @@ Byte PickChar(Byte Ch);
 extern bool PickCharEscaped;
 // A TheDraw glyph character "!" (33) to "~" (126) on Enter; 0 on Esc.
 Byte PickTdfChar(Byte Ch);
+
+// The Mystic BBS display-code browser: a category, then a code from a list
+// that explains each one. The code's text ("|00", "|UN", a box template...),
+// or "" when Esc is pressed in either list.
+std::string PickMysticCode();
+// Edits Title in a one-field form headed " Layer Attributes "; a changed
+// value is stored only after a YES to "Save changes?".
+void EditLayerAttributes(std::string& Title);

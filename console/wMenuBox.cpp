@@ -2,6 +2,7 @@
 #include "wMenuBox.h"
 
 #include <string_view>
+#include <vector>
 
 #include "wConsole.h"
 #include "wKeyCodes.h"
@@ -433,4 +434,217 @@ void TMenuList::Open(int X1, int Y1, int X2, int Y2) {
         Ch == 0 ? HandleExtended(static_cast<Byte>(ReadKey())) : HandleChar(Ch);
     if (Done) return;
   }
+}
+
+// ---------------------------------------------------------------- window art
+
+namespace {
+
+void Cell(int X, int Y, Byte Attr, Byte Ch) { ClipWriteXY(X, Y, Attr, std::string(1, static_cast<char>(Ch))); }
+
+// The 14 lines of the pipe-coded frame: shaded half-block edges round a
+// grey interior.
+const char* const PipeArtFrame[14] = {
+    "|08|16\xB0\xB1\xB2\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xB2\xB1\xB0",
+    "|08|16\xDD|15|23\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF|08|16\xDE",
+    "|08|16\xDD|07|23                       |08|16\xDE",
+    "|08|16\xDD|07|23                       |08|16\xDE",
+    "|08|16\xDD|07|23                       |08|16\xDE",
+    "|08|16\xB1|07|23                       |08|16\xB1",
+    "|08|16\xB1|07|23                       |08|16\xB1",
+    "|08|16\xB1|07|23                       |08|16\xB1",
+    "|08|16\xB1|07|23                       |08|16\xB1",
+    "|08|16\xDD|07|23                       |08|16\xDE",
+    "|08|16\xDD|07|23                       |08|16\xDE",
+    "|08|16\xDD|07|23                       |08|16\xDE",
+    "|08|16\xDD|08|23\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC|08|16\xDE",
+    "|08|16\xB0\xB1\xB2\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xB2\xB1\xB0",
+};
+
+// "TARVELLO" in blocks, one colour a line, the gaps passed by with
+// cursor-forward sequences.
+const char* const AnsiArtBanner[5] = {
+    "\x1b[0;34m\x1b[1C\xDB\xDB\xDB\xDB\xDB\x1b[3C\xDB\xDB\xDB\x1b[3C\xDB\xDB\xDB\xDB\x1b[3C\xDB\x1b[3C\xDB\x1b[2C"
+    "\xDB\xDB\xDB\xDB\xDB\x1b[2C\xDB\x1b[6C\xDB\x1b[7C\xDB\xDB\xDB\x1b[1C",
+    "\x1b[1;34m\x1b[3C\xDB\x1b[4C\xDB\x1b[3C\xDB\x1b[2C\xDB\x1b[3C\xDB\x1b[2C\xDB\x1b[3C\xDB\x1b[2C\xDB\x1b[6C"
+    "\xDB\x1b[6C\xDB\x1b[6C\xDB\x1b[3C\xDB",
+    "\x1b[1;36m\x1b[3C\xDB\x1b[4C\xDB\xDB\xDB\xDB\xDB\x1b[2C\xDB\xDB\xDB\xDB\x1b[3C\xDB\x1b[3C\xDB\x1b[2C\xDB\xDB"
+    "\xDB\xDB\x1b[3C\xDB\x1b[6C\xDB\x1b[6C\xDB\x1b[3C\xDB",
+    "\x1b[0;36m\x1b[3C\xDB\x1b[4C\xDB\x1b[3C\xDB\x1b[2C\xDB\x1b[2C\xDB\x1b[4C\xDB\x1b[1C\xDB\x1b[3C\xDB\x1b[6C"
+    "\xDB\x1b[6C\xDB\x1b[6C\xDB\x1b[3C\xDB",
+    "\x1b[1;37m\x1b[3C\xDB\x1b[4C\xDB\x1b[3C\xDB\x1b[2C\xDB\x1b[3C\xDB\x1b[4C\xDB\x1b[4C\xDB\xDB\xDB\xDB\xDB\x1b[2C"
+    "\xDB\xDB\xDB\xDB\xDB\x1b[2C\xDB\xDB\xDB\xDB\xDB\x1b[3C\xDB\xDB\xDB\x1b[1C",
+};
+
+// A grey panel with a blue title bar and a button; lines 3 and 4, and 5
+// and 6, are the same.
+const char* const AnsiArtPanel[9] = {
+    "\x1b[1;30m\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC",
+    "\x1b[1;30m\xDB\x1b[1;37;44m Tarvello              \x1b[0;1;30m\xDB",
+    "\x1b[1;30m\xDB\x1b[0;47m                       \x1b[0;1;30m\xDB",
+    "\x1b[1;30m\xDB\x1b[0;47m                       \x1b[0;1;30m\xDB",
+    "\x1b[1;30m\xDB\x1b[0;30;47m \xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0 "
+    "\x1b[0;1;30m\xDB",
+    "\x1b[1;30m\xDB\x1b[0;30;47m \xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0 "
+    "\x1b[0;1;30m\xDB",
+    "\x1b[1;30m\xDB\x1b[0;47m         \x1b[0;30;47m[ OK ]\x1b[0;47m        \x1b[0;1;30m\xDB",
+    "\x1b[1;30m\xDB\x1b[0;47m                       \x1b[0;1;30m\xDB",
+    "\x1b[1;30m\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
+};
+
+// The menu bar's emblem; the title goes on its middle line.
+const char* const ArtMenuEmblem[3] = {
+    "\x1b[1;36m\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC",
+    "\x1b[0;36m\xDB\x1b[13C\xDB",
+    "\x1b[1;34m\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
+};
+
+constexpr Byte PcColourOfAnsiDigit[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void ApplySgr(Byte& Attr, int N) {
+  if (N == 0) Attr = 7;
+  else if (N == 1) Attr |= 8;
+  else if (N == 5) Attr |= 0x80;
+  else if (N >= 30 && N <= 37) Attr = static_cast<Byte>((Attr & 0xF8) | PcColourOfAnsiDigit[N - 30]);
+  else if (N >= 40 && N <= 47) Attr = static_cast<Byte>((Attr & 0x8F) | (PcColourOfAnsiDigit[N - 40] << 4));
+}
+
+// Draws the lines of a picture held as ANSI text one below the other from
+// (X, Y), starting in attribute 7 (or where the previous line left it).
+template <std::size_t N>
+void DrawAnsiArt(int X, int Y, const char* const (&Lines)[N]) {
+  Byte Attr = 7;
+  for (std::size_t I = 0; I < N; ++I) DrawAnsiArtLine(X, Y + static_cast<int>(I), Attr, Lines[I]);
+}
+
+}  // namespace
+
+int DrawAnsiArtLine(int X, int Y, Byte& Attr, std::string_view S) {
+  std::size_t I = 0;
+  while (I < S.size()) {
+    const Byte B = static_cast<Byte>(S[I]);
+    if (B != 27) {
+      Cell(X++, Y, Attr, B);
+      ++I;
+      continue;
+    }
+    if (I + 1 >= S.size() || S[I + 1] != '[') {
+      // ESC, any intermediate bytes and one final byte (ESC "(" "U" and the like).
+      ++I;
+      while (I < S.size() && S[I] >= 0x20 && S[I] <= 0x2F) ++I;
+      ++I;
+      continue;
+    }
+    I += 2;
+    std::vector<int> Params;
+    int Value = -1;
+    while (I < S.size() && S[I] >= '0' && S[I] <= '?') {
+      if (S[I] >= '<') {
+        // private-mode markers carry nothing the art needs
+      } else if (S[I] == ':') {
+      } else if (S[I] == ';') {
+        Params.push_back(Value < 0 ? 0 : Value);
+        Value = -1;
+      } else {
+        Value = (Value < 0 ? 0 : Value) * 10 + (S[I] - '0');
+        if (Value > 9999) Value = 9999;
+      }
+      ++I;
+    }
+    if (Value >= 0 || !Params.empty()) Params.push_back(Value < 0 ? 0 : Value);
+    if (I >= S.size()) break;
+    const char Final = S[I++];
+    if (Final == 'm') {
+      if (Params.empty()) Params.push_back(0);
+      for (int P : Params) ApplySgr(Attr, P);
+    } else if (Final == 'C') {
+      X += Params.empty() || Params[0] < 1 ? 1 : Params[0];
+    }
+  }
+  return X;
+}
+
+void DrawHalfBlockPanel(Byte X1, Byte Y1, Byte X2, Byte Y2, Byte Background) {
+  const int W = X2 - X1;
+  ClipWriteXY(X1, Y1, static_cast<Byte>(Background * 16 + 15), Repeat(static_cast<char>(0xDC), W + 1));
+  for (int Y = Y1 + 1; Y <= Y2 - 1; ++Y) {
+    Cell(X1, Y, 0x7F, 0xDD);
+    ClipWriteXY(X1 + 1, Y, 0x70, Repeat(' ', W - 1));
+    Cell(X2, Y, 0x78, 0xDE);
+  }
+  ClipWriteXY(X1, Y2, static_cast<Byte>(Background * 16 + 8), Repeat(static_cast<char>(0xDF), W + 1));
+  if (Y1 + 1 <= Y2 - 1) {
+    Cell(X1, Y1 + 1, 0x1F, 0xDD);
+    Cell(X2, Y1 + 1, 0x18, 0xDE);
+    ClipWriteXY(X1 + 1, Y1 + 1, 0x18, Repeat(' ', W - 1));
+  }
+  SetTextAttr(7);
+}
+
+void DrawPanelWindow(Byte X1, Byte Y1, Byte X2, Byte Y2, Byte Background) {
+  DrawHalfBlockPanel(X1, Y1, X2, Y2, Background);
+  TMenuBox Box;
+  Box.Shadow = false;
+  Box.FrameType = 1;
+  Box.Sunken = true;
+  Box.Open(X1 + 1, Y1 + 2, X2 - 1, Y2 - 1);
+}
+
+void DrawBlockPanel(Byte X1, Byte Y1, Byte X2, Byte Y2, Byte /*Unused*/) {
+  const int W = X2 - X1;
+  ClipWriteXY(X1, Y1, 0x7F, Repeat(static_cast<char>(0xDF), W));
+  for (int Y = Y1; Y <= Y2 - 1; ++Y) Cell(X1, Y, 0x7F, 0xDB);
+  ClipWriteXY(X1, Y2, 0x78, Repeat(static_cast<char>(0xDC), W + 1));
+  for (int Y = Y1 + 1; Y <= Y2; ++Y) Cell(X2, Y, 0x78, 0xDB);
+  for (int Y = Y1 + 1; Y <= Y2 - 1; ++Y) ClipWriteXY(X1 + 1, Y, 0x70, Repeat(' ', W - 1));
+  Cell(X2, Y1, 0x78, 0xDC);
+  Cell(X1, Y2, 0x7F, 0xDF);
+}
+
+void DrawFramedWindow(Byte X1, Byte Y1, Byte X2, Byte Y2, bool Shadow) {
+  TMenuBox Outer;
+  Outer.FrameType = 5;
+  Outer.Shadow = Shadow;
+  Outer.Open(X1, Y1, X2, Y2);
+  TMenuBox Inner;
+  Inner.Shadow = false;
+  Inner.FrameType = 1;
+  Inner.Sunken = true;
+  Inner.Open(X1 + 2, Y1 + 2, X2 - 2, Y2 - 1);
+}
+
+void DrawArtShadow(Byte X1, Byte Y1, Byte X2, Byte Y2, Byte Attr) {
+  auto Recolour = [Attr](int X, int Y) { Cell(X, Y, Attr, static_cast<Byte>(GetCharAt(X, Y))); };
+  for (int Y = Y1 + 3; Y <= Y2; ++Y) {
+    Recolour(X2 + 1, Y);
+    Recolour(X2 + 2, Y);
+  }
+  for (int X = X1 + 5; X <= X2; ++X) Recolour(X, Y2 + 3);
+}
+
+void DrawPipeArtFrame(Byte X, Byte Y) {
+  SetTextAttr(0);
+  for (int I = 0; I < 14; ++I) {
+    GotoXY(X, Y + I);
+    ConsoleOut->WritePipe(PipeArtFrame[I]);
+  }
+}
+
+void DrawAnsiArtBanner(Byte X, Byte Y) {
+  Byte Attr = GetTextAttr();
+  int EndX = X;
+  for (int I = 0; I < 5; ++I) EndX = DrawAnsiArtLine(X, Y + I, Attr, AnsiArtBanner[I]);
+  // Attribute and cursor as the banner's own sequences leave them.
+  SetTextAttr(Attr);
+  GotoXY(EndX, Y + 4);
+}
+
+void DrawAnsiArtPanel(Byte X, Byte Y) { DrawAnsiArt(X, Y, AnsiArtPanel); }
+
+void DrawArtMenuBar(Byte X, const std::string& Title) {
+  std::string Padded = Title.substr(0, 253);
+  while (Padded.size() < 12) Padded = " " + Padded + " ";
+  ClipWriteXY(1, 2, 0x78, "    File       Tools      Other                                      Help ");
+  DrawAnsiArt(X, 1, ArtMenuEmblem);
+  ClipWriteXY(X + 2, 2, 0x7F, Padded);
 }

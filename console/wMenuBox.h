@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wTypes.h"
@@ -129,3 +130,35 @@ class TMenuList {
   void EndSearchDisplay();
   const TMenuListBoxRec* ItemAt(std::int32_t N) const;
 };
+
+// ---- window art -------------------------------------------------------------
+// Free-standing decorative windows and fixed pictures. The pictures held as
+// ANSI text are drawn as cells (their colour and cursor-forward sequences
+// carried out), so the shadow screen always matches the terminal.
+
+// A raised grey panel of half blocks with a blue title bar on row Y1 + 1.
+void DrawHalfBlockPanel(Byte X1, Byte Y1, Byte X2, Byte Y2, Byte Background);
+// DrawHalfBlockPanel with a sunken single-line frame inside it.
+void DrawPanelWindow(Byte X1, Byte Y1, Byte X2, Byte Y2, Byte Background);
+// A raised panel of full and half blocks; the fifth argument is not used.
+void DrawBlockPanel(Byte X1, Byte Y1, Byte X2, Byte Y2, Byte Unused);
+// A half-block box (with a shadow when Shadow is set) holding a sunken frame.
+void DrawFramedWindow(Byte X1, Byte Y1, Byte X2, Byte Y2, bool Shadow);
+// Re-colours the cells right of and below a window, keeping their characters.
+void DrawArtShadow(Byte X1, Byte Y1, Byte X2, Byte Y2, Byte Attr);
+// A 25-column, 14-line frame picture in pipe codes at (X, Y).
+void DrawPipeArtFrame(Byte X, Byte Y);
+// A 55-column, 5-line banner held as ANSI text, at (X, Y).
+void DrawAnsiArtBanner(Byte X, Byte Y);
+// A 25-column, 9-line panel held as ANSI text, at (X, Y), starting in attribute 7.
+void DrawAnsiArtPanel(Byte X, Byte Y);
+// A menu-bar picture: the bar on row 2, a 3-line emblem at column X and the
+// title (padded to at least 12 characters) inside it.
+void DrawArtMenuBar(Byte X, const std::string& Title);
+
+// Draws one line of ANSI art text as cells from (X, Y), starting in Attr:
+// SGR sequences (0, 1, 5, 30-37, 40-47) change the attribute, ESC "[" n "C"
+// passes n cells by, other sequences are dropped and every other byte is a
+// cell. Cells off the 80x25 screen are not drawn. Gives the column after the
+// line and leaves the attribute reached in Attr.
+int DrawAnsiArtLine(int X, int Y, Byte& Attr, std::string_view S);

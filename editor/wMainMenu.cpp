@@ -1,5 +1,6 @@
 #include "wMainMenu.h"
 
+#include <cstring>
 #include <string>
 
 #include "wCommands.h"
@@ -14,6 +15,8 @@
 #include "wLineInput.h"
 #include "wMenuForm.h"
 #include "wNativeFile.h"
+#include "wRomGameBoy.h"
+#include "wRomPlanar.h"
 #include "wSauceEdit.h"
 #include "wScreens.h"
 #include "wSettings.h"
@@ -134,6 +137,36 @@ TMenuThen MenuCreateTdf() {
 
 void MenuAsciiTable() { GrChar.AsciiPick = static_cast<char>(PickChar(32)); }
 
+// A ROM viewer on the current layer; the picture copied in on Enter is a
+// change of the document.
+void ImportRom(void (*View)(TConsoleImageRec&)) {
+  TConsoleImageRec& Layer = CurLayerImage();
+  const TConsoleImageRec Before = Layer;
+  View(Layer);
+  if (std::memcmp(&Before, &Layer, sizeof Layer) != 0) SetModified();
+}
+
+void MenuGameBoyRom() { ImportRom(ViewGameBoyRom); }
+void MenuPlanarRom() { ImportRom(ViewPlanarRom); }
+
+// The chosen code's text at the key loop's cursor, in the layer and on
+// screen. A text that runs past column 80 goes on in the next row of the
+// layer; the screen shows the same cells, as far as row 25.
+void MenuMysticCode() {
+  const std::string Code = PickMysticCode();
+  if (Code.empty()) return;
+  LayerWriteStr(GrChar.LoopX, GrChar.LoopY, GrChar.CurAttr, Code);
+  int Col = GrChar.LoopX, Row = GrChar.LoopY;
+  for (char Ch : Code) {
+    if (Col > ScreenCols) {
+      Col = 1;
+      ++Row;
+    }
+    if (Row > ScreenRows) break;
+    ClipWriteXY(Col++, Row, GrChar.CurAttr, std::string(1, Ch));
+  }
+}
+
 void MenuDrawMode() {
   SetTextAttr(7);
   CmdPickDrawMode();
@@ -235,9 +268,9 @@ const TMenuItem ToolItems[] = {
     {'S', " Charset ", "Select CharSet", Leave(CmdPickCharset)},
     {'D', " Draw Mode ", "Select DrawMode (Normal, Line, Color)", Leave(MenuDrawMode)},
     {'G', " Global ", "Global Functions", Later},
-    {'E', " GameBoy Exp.", "Import GameBoy Graphics", Later},
-    {'N', " NES Export", "Import NES Graphics", Later},
-    {'M', " Mystic Codes ", "Insert Mystic BBS Pipe Command", Later},
+    {'E', " GameBoy Exp.", "Import GameBoy Graphics", Leave(MenuGameBoyRom)},
+    {'N', " NES Export", "Import NES Graphics", Leave(MenuPlanarRom)},
+    {'M', " Mystic Codes ", "Insert Mystic BBS Pipe Command", Again(MenuMysticCode)},
 };
 
 const TMenuItem OptionItems[] = {
