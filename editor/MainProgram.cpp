@@ -7,6 +7,7 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wEffects.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
 #include "wLayers.h"
@@ -76,14 +77,15 @@ void ClearArea(Byte X1, Byte Y1, Byte X2, Byte Y2) {
 }
 
 Byte PipeToAttr(std::string_view S) {
-  int F = 0, B = 0;
+  // Unsigned: a huge number in a stored string wraps instead of overflowing.
+  std::uint32_t F = 0, B = 0;
   const int Words = WordCount(S, '|');
   for (int I = 1; I <= Words; ++I) {
     const std::int32_t V = StrToNum(WordGet(static_cast<Byte>(I), S, '|'));
     if (V >= 16)
-      B = V - 16;
+      B = static_cast<std::uint32_t>(V) - 16;
     else
-      F = V;
+      F = static_cast<std::uint32_t>(V);
   }
   return static_cast<Byte>((B * 16 + F) & 0xFF);
 }
@@ -366,6 +368,7 @@ void InitEditorState() {
   GrChar.Tabs = 2;
   GrChar.InsertMode = false;
   GrChar.FontFile.clear();
+  FxMode = FxNone;
   ResetCharSet();
   LoadSettings();
   Settings.WorkDir = CurrentDir();

@@ -11,6 +11,7 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wEffects.h"
 #include "wLayers.h"
 
 extern char** environ;
@@ -65,8 +66,12 @@ void OpenInsertGap() {
 void TypeChar() {
   // TheDraw font typing needs a loaded font; that mode is never set without one.
   if (DrawMode == DrawFont) return;
+  Byte Attr = GrChar.CurAttr;
+  if (FxMode == FxCase)
+    Attr = CaseFxAttr(KeyChar);
+  else if (FxMode == FxFade)
+    Attr = FadeFxAttr(KeyChar);
   if (GrChar.InsertMode) OpenInsertGap();
-  const Byte Attr = GrChar.CurAttr;
   const Byte X = WhereX(), Y = WhereY();
   const Byte Ch = MapTypedChar(DrawMode, KeyChar);
   if (Ch != 0) {

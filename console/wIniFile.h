@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+// The program's settings file, in the current directory (the start-up
+// settings, the colour effects) or beside the executable (the fonts path).
+constexpr const char* SettingsFileName = "tarvello.ini";
+
 class TIniFile {
  public:
   // Loads FileName; a missing or unreadable file starts empty.
