@@ -11,17 +11,15 @@
 #include <unistd.h>
 #include <utility>
 
+#include "wImageBuf.h"
 #include "wStrUtil.h"
 
 namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr int kBufSize = 1024;
-constexpr int kCols = 80;
-constexpr int kRows = 50;  // rows of the shadow screen and of an image
 constexpr char kAnsiDigit[] = "04261537";
 
-bool InScreen(int X, int Y) { return X >= 1 && X <= kCols && Y >= 1 && Y <= kRows; }
 
 // The make-raw transformation: no input translation or flow control, no
 // output processing, no echo, no canonical mode, no signal keys, no extended
@@ -241,7 +239,7 @@ void TOutputLinux::ClearScreen() {
   } else {
     for (int Y = WinTop; Y <= WinBot; ++Y) {
       BufAddStr(std::string{kEsc, '['} + Num(Y) + ";1H\x1b[K");
-      if (Y >= 1 && Y <= kRows) {
+      if (Y >= 1 && Y <= ImageRows) {
         auto& Line = Buffer.Line[Y - 1];
         std::fill(std::begin(Line.Cell), std::end(Line.Cell), Blank);
       }
@@ -258,7 +256,7 @@ void TOutputLinux::SetWindowTitle(const std::string& /*Title*/) {}
 
 void TOutputLinux::StoreCell(int X, int Y, Byte Attr, Byte Ch) {
   // The cursor row can pass row 50 when the scroll window reaches beyond it.
-  if (InScreen(X, Y)) Buffer.Line[Y - 1].Cell[X - 1] = TCharInfo{Attr, Ch};
+  if (InImage(X, Y)) Buffer.Line[Y - 1].Cell[X - 1] = TCharInfo{Attr, Ch};
 }
 
 void TOutputLinux::WriteChar(char Ch) {
@@ -335,11 +333,7 @@ void TOutputLinux::WritePipe(std::string_view S) {
       WriteChar(S[I++]);  // the pipe as text; the code's characters follow as text
       continue;
     }
-    if (N < 16) {
-      SetTextAttr(static_cast<Byte>(N + (TextAttr & 0x70)));
-    } else {
-      SetTextAttr(static_cast<Byte>(((N - 16) << 4) + (TextAttr & 0x0F)));
-    }
+    SetTextAttr(PipeCodeAttr(TextAttr, N));
     I += 1 + Code.size();
   }
   BufFlush();
@@ -355,11 +349,7 @@ void TOutputLinux::WriteXYPipe(int X, int Y, Byte Attr, int Width, std::string_v
       std::string_view Code = S.substr(I + 1, 2);
       const int N = static_cast<Byte>(StrToNum(Code));
       if (Code == "00" || N != 0) {
-        if (N < 16) {
-          SetTextAttr(static_cast<Byte>(N + (TextAttr & 0x70)));
-        } else {
-          SetTextAttr(static_cast<Byte>((((N - 16) % 16) << 4) + (TextAttr & 0x0F)));
-        }
+        SetTextAttr(PipeCodeAttr(TextAttr, N));
         I += 1 + Code.size();
         continue;
       }
@@ -378,11 +368,11 @@ void TOutputLinux::WriteXYPipe(int X, int Y, Byte Attr, int Width, std::string_v
 // ---- shadow-screen reads ----------------------------------------------------
 
 Byte TOutputLinux::ReadAttrXY(int X, int Y) const {
-  return InScreen(X, Y) ? Buffer.Line[Y - 1].Cell[X - 1].Attr : 0;
+  return InImage(X, Y) ? Buffer.Line[Y - 1].Cell[X - 1].Attr : 0;
 }
 
 char TOutputLinux::ReadCharXY(int X, int Y) const {
-  return InScreen(X, Y) ? static_cast<char>(Buffer.Line[Y - 1].Cell[X - 1].Ch) : ' ';
+  return InImage(X, Y) ? static_cast<char>(Buffer.Line[Y - 1].Cell[X - 1].Ch) : ' ';
 }
 
 // ---- screen images --------------------------------------------------------
@@ -401,7 +391,7 @@ Span Clip(int From, int To, int Limit) {
 }  // namespace
 
 void TOutputLinux::GetFullScreenImage(TConsoleImageRec& Image) const {
-  std::memset(&Image, 0, sizeof Image);
+  ImageClear(Image);
   std::memcpy(&Image.Data.Line[0], &Buffer.Line[0], 25 * sizeof(TConsoleLineRec));
   Image.CursorX = CursorX;
   Image.CursorY = CursorY;
@@ -413,8 +403,8 @@ void TOutputLinux::GetFullScreenImage(TConsoleImageRec& Image) const {
 }
 
 void TOutputLinux::PutScreenImage(const TConsoleImageRec& Image) {
-  const Span Cols = Clip(Image.X1, Image.X2, kCols);
-  const Span Rows = Clip(Image.Y1, Image.Y2, kRows);
+  const Span Cols = Clip(Image.X1, Image.X2, ScreenCols);
+  const Span Rows = Clip(Image.Y1, Image.Y2, ImageRows);
   if (Cols.First <= Cols.Last) {
     for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
       CursorXY(Cols.First, Y);
@@ -432,11 +422,7 @@ void TOutputLinux::PutScreenImage(const TConsoleImageRec& Image) {
 }
 
 void TOutputLinux::WriteImageCharXY(TConsoleImageRec& Image, int X, int Y, Byte Attr, char Ch) const {
-  if (!InScreen(X, Y)) return;
-  Image.At(X, Y) = TCharInfo{Attr, static_cast<Byte>(Ch)};
-  Image.CursorX = static_cast<Byte>(X + 1);
-  Image.CursorY = static_cast<Byte>(Y);
-  Image.CursorA = Attr;
+  ImageWriteCell(Image, X, Y, Attr, static_cast<Byte>(Ch));
 }
 
 void TOutputLinux::WriteImageXY(TConsoleImageRec& Image, int X, int Y, Byte Attr, std::string_view S) const {
@@ -463,9 +449,9 @@ void TOutputLinux::SetScreenSize(Byte Rows) {
 }
 
 void TOutputLinux::GetScreenImage(int X1, int Y1, int X2, int Y2, TConsoleImageRec& Image) const {
-  std::memset(&Image, 0, sizeof Image);
-  const Span Cols = Clip(X1, X2, kCols);
-  const Span Rows = Clip(Y1, Y2, kRows);
+  ImageClear(Image);
+  const Span Cols = Clip(X1, X2, ScreenCols);
+  const Span Rows = Clip(Y1, Y2, ImageRows);
   for (int Y = Rows.First; Y <= Rows.Last; ++Y) {
     for (int X = Cols.First; X <= Cols.Last; ++X) {
       Image.Data.Line[Y - Y1].Cell[X - X1] = Buffer.Line[Y - 1].Cell[X - 1];
@@ -481,14 +467,8 @@ void TOutputLinux::GetScreenImage(int X1, int Y1, int X2, int Y2, TConsoleImageR
 }
 
 void TOutputLinux::ClearImage(TConsoleImageRec& Image) {
-  std::memset(&Image, 0, sizeof Image);
-  Image.CursorX = 1;
-  Image.CursorY = 1;
-  Image.CursorA = 7;
-  Image.X1 = 1;
-  Image.X2 = 80;
-  Image.Y1 = 1;
-  Image.Y2 = 25;
+  ImageClear(Image);
+  ImageResetHeader(Image);
   const TCharInfo Blank{TextAttr, ' '};
   for (auto& Line : Buffer.Line) std::fill(std::begin(Line.Cell), std::end(Line.Cell), Blank);
 }
@@ -513,11 +493,11 @@ void TOutputLinux::CopyImage(const TConsoleImageRec& Source, TConsoleImageRec& D
 }
 
 void TOutputLinux::SetImageLine(const TConsoleLineRec& Line, TConsoleImageRec& Image, int Y) const {
-  if (Y >= 1 && Y <= kRows) Image.Data.Line[Y - 1] = Line;
+  if (Y >= 1 && Y <= ImageRows) Image.Data.Line[Y - 1] = Line;
 }
 
 void TOutputLinux::RestoreScreenLine(const TConsoleImageRec& Image, int Y) {
-  if (Y >= 1 && Y <= kRows) Buffer.Line[Y - 1] = Image.Data.Line[Y - 1];
+  if (Y >= 1 && Y <= ImageRows) Buffer.Line[Y - 1] = Image.Data.Line[Y - 1];
 }
 
 // A TheDraw crunched screen: colour codes, row breaks, runs of blanks and of
@@ -530,15 +510,13 @@ void TOutputLinux::LoadCrunchedImage(const Byte* Data, int Size, Byte X2, Byte X
   Byte Row = 1;
   Byte Attr = 7;
   auto Put = [&](Byte Ch) {
-    if (InScreen(Col, Row)) Image.At(Col, Row) = TCharInfo{Attr, Ch};
+    if (InImage(Col, Row)) Image.At(Col, Row) = TCharInfo{Attr, Ch};
     ++Col;
   };
   for (int P = 0; P < Size; ++P) {
     const Byte B = Data[P];
-    if (B <= 15) {
-      Attr = static_cast<Byte>(B + (Attr & 0x70));
-    } else if (B <= 23) {
-      Attr = static_cast<Byte>(((B - 16) << 4) + (Attr & 0x0F));
+    if (B <= 23) {
+      Attr = PipeCodeAttr(Attr, B);
     } else if (B == 24) {
       ++Row;
       Col = 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "wDateTime.h"
+#include "wImageBuf.h"
 #include "wStrUtil.h"
 
 TOutput* ConsoleOut = nullptr;
@@ -25,22 +26,17 @@ std::string PausePrompt = "Press a Key to continue...";
 
 namespace {
 
-constexpr int kCols = 80;
-constexpr int kRows = 25;
-constexpr int kImageRows = 50;
 
 TDelayProc DelayProc = nullptr;
 
 std::vector<std::string> ProgramArgs;
 bool ProgramArgsSet = false;
 
-bool OnScreen(int X, int Y) { return X >= 1 && X <= kCols && Y >= 1 && Y <= kRows; }
-
 // Whether an image's region holds at least one cell of the shadow screen
 // (columns 1..80, rows 1..50).
 bool RegionOnScreen(const TConsoleImageRec& Image) {
-  return Image.X1 <= Image.X2 && Image.Y1 <= Image.Y2 && Image.X2 >= 1 && Image.X1 <= kCols &&
-         Image.Y2 >= 1 && Image.Y1 <= kImageRows;
+  return Image.X1 <= Image.X2 && Image.Y1 <= Image.Y2 && Image.X2 >= 1 && Image.X1 <= ScreenCols &&
+         Image.Y2 >= 1 && Image.Y1 <= ImageRows;
 }
 
 // Reads one key and, when it is the lead-in 0 of an extended key, its scan
@@ -54,10 +50,7 @@ void DiscardKey() {
 bool PipeColour(std::string_view Pair, Byte Attr, Byte& NewAttr) {
   const Byte N = static_cast<Byte>(StrToNum(Pair));
   if (Pair != "00" && N == 0) return false;
-  if (N < 16)
-    NewAttr = static_cast<Byte>(N + (Attr & 0x70));
-  else
-    NewAttr = static_cast<Byte>((N - 16) * 16 + (Attr & 15));
+  NewAttr = PipeCodeAttr(Attr, N);
   return true;
 }
 
@@ -141,14 +134,14 @@ constexpr std::string_view kCommandLeads = "BCDOPRSTX[";
 
 void ConsoleInit(int Cols, int Rows) {
   if (Cols <= 0 || Rows <= 0) {
-    Cols = kCols;
-    Rows = kRows;
+    Cols = ScreenCols;
+    Rows = ScreenRows;
   }
   ScreenMaxCol = static_cast<Byte>(Cols - 1);
   ScreenMinCol = 0;
   ScreenHeight = static_cast<Byte>(Rows);
   ScreenWidth = static_cast<Byte>(Cols);
-  std::memset(&SavedScreen, 0, sizeof SavedScreen);
+  ImageClear(SavedScreen);
   PausePrompt = "Press a Key to continue...";
 }
 
@@ -163,6 +156,11 @@ void WriteStr(std::string_view S) { ConsoleOut->WriteStr(S); }
 void WriteLine(std::string_view S) { ConsoleOut->WriteLine(S); }
 void WriteNewLine() { ConsoleOut->WriteLine(""); }
 void WriteXY(int X, int Y, Byte Attr, std::string_view S) { ConsoleOut->WriteXY(X, Y, Attr, S); }
+
+void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
+  if (Y < 1 || Y > ScreenRows || !ClipText(X, S)) return;
+  WriteXY(X, Y, Attr, S);
+}
 void ClearScreen() { ConsoleOut->ClearScreen(); }
 void ClearEOL() { ConsoleOut->ClearEOL(); }
 void SetTextAttr(Byte Attr) { ConsoleOut->SetTextAttr(Attr); }
@@ -252,17 +250,7 @@ void Delay(std::uint16_t MS) {
 
 void SetDelayProc(TDelayProc Proc) { DelayProc = Proc; }
 
-void ClearImage(TConsoleImageRec& Image) {
-  for (int y = 1; y <= kRows; ++y)
-    for (int x = 1; x <= kCols; ++x) Image.At(x, y) = TCharInfo{7, ' '};
-  Image.CursorX = 1;
-  Image.CursorY = 1;
-  Image.CursorA = 7;
-  Image.X1 = 1;
-  Image.X2 = kCols;
-  Image.Y1 = 1;
-  Image.Y2 = kRows;
-}
+void ClearImage(TConsoleImageRec& Image) { ImageClearBlank(Image); }
 
 bool PipeCommand(std::string_view Code) {
   if (Code.size() < 2) return false;
@@ -358,10 +346,10 @@ bool CheckCtrlC() {
 // Rows off the screen are skipped and each row's run stops at column 80, so
 // the fill never spills past the screen or onto the next row.
 void FillArea(int X1, int Y1, int X2, int Y2, char Ch) {
-  if (X1 < 1 || X1 > kCols || X2 <= X1) return;
-  const int Count = std::min(X2 - X1, kCols + 1 - X1);
+  if (X1 < 1 || X1 > ScreenCols || X2 <= X1) return;
+  const int Count = std::min(X2 - X1, ScreenCols + 1 - X1);
   const std::string Run(static_cast<std::size_t>(Count), Ch);
-  for (int y = std::max(Y1, 1); y <= std::min(Y2, kRows); ++y) WriteXY(X1, y, GetTextAttr(), Run);
+  for (int y = std::max(Y1, 1); y <= std::min(Y2, ScreenRows); ++y) WriteXY(X1, y, GetTextAttr(), Run);
 }
 
 void AppendLine(const std::string& FileName, std::string_view Line) {

@@ -33,6 +33,10 @@ void WriteStr(std::string_view S);
 void WriteLine(std::string_view S);
 void WriteNewLine();
 void WriteXY(int X, int Y, Byte Attr, std::string_view S);
+// WriteXY kept inside the 80x25 screen: the part of S left of column 1 or
+// right of column 80 is cut (the terminal would wrap and, on the last row,
+// scroll), and nothing is written off rows 1..25.
+void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S);
 void ClearScreen();
 void ClearEOL();
 void SetTextAttr(Byte Attr);

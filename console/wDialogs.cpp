@@ -15,6 +15,7 @@
 #include "wConsole.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
+#include "wKeyCodes.h"
 #include "wLineInput.h"
 #include "wMenuForm.h"
 #include "wQuickSort.h"
@@ -22,13 +23,6 @@
 
 namespace {
 
-constexpr int ScreenCols = 80;
-constexpr int ScreenRows = 25;
-constexpr char KeyEnter = 13;
-constexpr char KeyEsc = 27;
-constexpr char KeyTab = 9;
-constexpr Byte ScanHome = 71, ScanUp = 72, ScanLeft = 75, ScanRight = 77, ScanEnd = 79,
-               ScanDown = 80;
 
 // The widest message or field a centred box can hold and stay on screen.
 constexpr std::size_t MaxBoxText = 76;
@@ -36,43 +30,6 @@ constexpr std::size_t MaxBoxText = 76;
 // The bytes the output object's string writer acts on (backspace, line feed,
 // carriage return) instead of storing them as cells.
 bool IsMovingByte(char Ch) { return Ch == 8 || Ch == 10 || Ch == 13; }
-
-// Puts S as cells at (X, Y) through the output object's image path, which
-// stores every byte in the shadow screen and sends the ones a terminal would
-// act on as blanks. Cursor and text attribute stay as they are.
-void PutCellsXY(int X, int Y, Byte Attr, std::string_view S) {
-  TConsoleImageRec Image{};
-  const int N = static_cast<int>(S.size());
-  for (int i = 0; i < N; ++i) Image.Data.Line[0].Cell[i] = TCharInfo{Attr, static_cast<Byte>(S[i])};
-  Image.X1 = static_cast<Byte>(X);
-  Image.X2 = static_cast<Byte>(X + N - 1);
-  Image.Y1 = static_cast<Byte>(Y);
-  Image.Y2 = static_cast<Byte>(Y);
-  Image.CursorX = WhereX();
-  Image.CursorY = WhereY();
-  Image.CursorA = GetTextAttr();
-  ConsoleOut->PutScreenImage(Image);
-}
-
-// WriteXY kept inside the 80x25 screen: nothing of S reaches past column 80
-// (where the terminal would wrap and, on the last row, scroll) or off the
-// rows. Every byte of S lands in its own cell: text holding bytes that the
-// string writer would act on goes through the cell path instead.
-void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
-  if (Y < 1 || Y > ScreenRows || X > ScreenCols || S.empty()) return;
-  if (X < 1) {
-    const std::size_t Skip = static_cast<std::size_t>(1 - X);
-    if (Skip >= S.size()) return;
-    S.remove_prefix(Skip);
-    X = 1;
-  }
-  const std::size_t Room = static_cast<std::size_t>(ScreenCols - X + 1);
-  if (S.size() > Room) S = S.substr(0, Room);
-  if (std::any_of(S.begin(), S.end(), IsMovingByte))
-    PutCellsXY(X, Y, Attr, S);
-  else
-    WriteXY(X, Y, Attr, S);
-}
 
 // S blank-padded or cut to exactly N characters.
 std::string Fit(std::string_view S, std::size_t N) {

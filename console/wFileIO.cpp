@@ -365,24 +365,36 @@ std::string ParentDir(const std::string& Path) {
 
 namespace {
 
-bool WildMatchCased(const std::string& Pattern, const std::string& Name) {
-  if (Name.empty() || Pattern.empty()) return false;
-  switch (Pattern[0]) {
-    case '*': {
-      if (Name[0] == '.') return false;
-      if (Pattern.size() == 1) return true;
-      if (Pattern[1] != '.') return false;
-      std::size_t Dot = Name.find('.');
-      std::string Rest = Dot == std::string::npos ? Name : Name.substr(Dot + 1);
-      return WildMatchCased(Pattern.substr(2), Rest);
+// The pattern rules, walked with two positions instead of recursing: "*"
+// never looks back (it matches only a whole name, or jumps past the name's
+// first "." when the pattern goes on with "."), so one pass over both
+// strings decides, however long they are.
+bool WildMatchCased(std::string_view Pattern, std::string_view Name) {
+  std::size_t P = 0, N = 0;
+  for (;;) {
+    if (N >= Name.size() || P >= Pattern.size()) return false;
+    switch (Pattern[P]) {
+      case '*': {
+        if (Name[N] == '.') return false;
+        if (P + 1 == Pattern.size()) return true;
+        if (Pattern[P + 1] != '.') return false;
+        const std::size_t Dot = Name.find('.', N);
+        if (Dot != std::string_view::npos) N = Dot + 1;
+        P += 2;
+        break;
+      }
+      case '?':
+        if (P + 1 == Pattern.size()) return true;
+        ++P;
+        ++N;
+        break;
+      default:
+        if (Pattern[P] != Name[N]) return false;
+        if (P + 1 == Pattern.size()) return N + 1 == Name.size();
+        ++P;
+        ++N;
+        break;
     }
-    case '?':
-      if (Pattern.size() == 1) return true;
-      return WildMatchCased(Pattern.substr(1), Name.substr(1));
-    default:
-      if (Pattern[0] != Name[0]) return false;
-      if (Pattern.size() > 1) return WildMatchCased(Pattern.substr(1), Name.substr(1));
-      return Name.size() == 1;
   }
 }
 

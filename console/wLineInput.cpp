@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "wConsole.h"
+#include "wKeyCodes.h"
 #include "wStrUtil.h"
 
 std::string InputLoChars = "\r";
@@ -26,19 +27,7 @@ void LineInputInit() {
 
 namespace {
 
-constexpr int ScreenCols = 80;
-constexpr int ScreenRows = 25;
-
 bool Contains(const std::string& Set, char Ch) { return Set.find(Ch) != std::string::npos; }
-
-// WriteXY limited to the 80x25 screen, so a field near the right edge never
-// wraps onto the next row.
-void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
-  if (Y < 1 || Y > ScreenRows || X < 1 || X > ScreenCols || S.empty()) return;
-  const std::size_t Room = static_cast<std::size_t>(ScreenCols - X + 1);
-  if (S.size() > Room) S = S.substr(0, Room);
-  WriteXY(X, Y, Attr, S);
-}
 
 std::string Fill(char Ch, int N) { return N > 0 ? std::string(N, Ch) : std::string(); }
 
@@ -101,9 +90,10 @@ class TLineEditor {
 };
 
 const TLineEditor::ExtKey TLineEditor::ExtKeys[] = {
-    {71, &TLineEditor::Home},     {75, &TLineEditor::Left},      {77, &TLineEditor::Right},
-    {79, &TLineEditor::End},      {83, &TLineEditor::Del},       {115, &TLineEditor::WordLeft},
-    {116, &TLineEditor::WordRight},
+    {ScanHome, &TLineEditor::Home},          {ScanLeft, &TLineEditor::Left},
+    {ScanRight, &TLineEditor::Right},        {ScanEnd, &TLineEditor::End},
+    {ScanDel, &TLineEditor::Del},            {ScanCtrlLeft, &TLineEditor::WordLeft},
+    {ScanCtrlRight, &TLineEditor::WordRight},
 };
 
 void TLineEditor::DrawPart(int Col, int From, int Cols) const {
@@ -284,9 +274,9 @@ MyString TLineEditor::Run() {
         InputExitKey = Scan;
         break;
       }
-    } else if (Code == 8) {
+    } else if (Code == KeyBackspace) {
       Backspace();
-    } else if (Code == 25) {
+    } else if (Code == KeyCtrlY) {
       ClearText();
     } else if (Code >= 32 && Code <= 254) {
       TypeChar(Ch);
@@ -332,8 +322,8 @@ bool YesNoBar(int X, int Y, Byte YesAttr, Byte NoAttr, Byte NormalAttr, bool Def
     const char Ch = ReadKey();
     if (Ch == 0) {
       const char Scan = ReadKey();
-      if (Scan == 75) Yes = true;
-      if (Scan == 77) Yes = false;
+      if (Scan == ScanLeft) Yes = true;
+      if (Scan == ScanRight) Yes = false;
     } else if (Ch == ' ') {
       Yes = !Yes;
     } else if (Ch == '\r') {
@@ -351,7 +341,7 @@ bool GetYesNoToggle(int X, int Y, bool Default) {
     const char Ch = ReadKey();
     if (Ch == 0) {
       const char Scan = ReadKey();
-      if (Scan == 75 || Scan == 77) Value = !Value;
+      if (Scan == ScanLeft || Scan == ScanRight) Value = !Value;
     } else if (Contains(InputLoChars, Ch)) {
       InputExitKey = Ch;
       break;
@@ -380,7 +370,7 @@ char GetCharField(int X, int Y, char Default) {
       }
       continue;
     }
-    if (Ch == 27) {
+    if (Ch == KeyEsc) {
       Value = Default;
       ClipWriteXY(X, Y, InputAttr, std::string(1, Value));
     }
@@ -434,11 +424,11 @@ std::string InputFiltered(const std::string& Default, const std::string& Allowed
     const char Ch = ReadKey();
     if (Ch == 0) {
       ReadKey();
-    } else if (Ch == 8) {
+    } else if (Ch == KeyBackspace) {
       if (!S.empty()) S.pop_back();
-    } else if (Ch == 25) {
+    } else if (Ch == KeyCtrlY) {
       S.clear();
-    } else if (Ch == 27) {
+    } else if (Ch == KeyEsc) {
       Result = Default;
       break;
     } else if (Ch == '\r') {
@@ -465,8 +455,8 @@ Byte YesNoCancelBar(int X, int Y, Byte HiAttr, Byte /*Unused*/, Byte NormalAttr,
     const char Ch = ReadKey();
     if (Ch == 0) {
       const char Scan = ReadKey();
-      if (Scan == 75) Choice = Choice == 1 ? 3 : Choice - 1;
-      if (Scan == 77) Choice = Choice == 3 ? 1 : Choice + 1;
+      if (Scan == ScanLeft) Choice = Choice == 1 ? 3 : Choice - 1;
+      if (Scan == ScanRight) Choice = Choice == 3 ? 1 : Choice + 1;
     } else if (Ch == ' ') {
       Choice = Choice == 3 ? 1 : Choice + 1;
     } else if (Ch == '\r') {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "wConsole.h"
+#include "wKeyCodes.h"
 #include "wStrUtil.h"
 
 const unsigned char FrameChars[8][8] = {
@@ -19,8 +20,6 @@ const unsigned char FrameChars[8][8] = {
 
 namespace {
 
-constexpr int ScreenCols = 80;
-constexpr int ScreenRows = 25;
 constexpr char TrackChar = static_cast<char>(0xB0);
 constexpr char ThumbChar = static_cast<char>(0xB2);
 
@@ -36,27 +35,11 @@ std::string Repeat(char Ch, int N) { return N > 0 ? std::string(N, Ch) : std::st
 
 Byte ByteLen(int N) { return static_cast<Byte>(N < 0 ? 0 : (N > 255 ? 255 : N)); }
 
-// WriteXY limited to the 80x25 screen: the parts of S left of column 1,
-// right of column 80, or on a row outside 1..25 are not written.
-void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
-  if (Y < 1 || Y > ScreenRows || S.empty()) return;
-  if (X < 1) {
-    const std::size_t Skip = static_cast<std::size_t>(1 - X);
-    if (Skip >= S.size()) return;
-    S.remove_prefix(Skip);
-    X = 1;
-  }
-  if (X > ScreenCols) return;
-  const std::size_t Room = static_cast<std::size_t>(ScreenCols - X + 1);
-  if (S.size() > Room) S = S.substr(0, Room);
-  WriteXY(X, Y, Attr, S);
-}
-
 // A saved image can be put back only when its region lies on the screen;
 // an image that was never saved has an empty region.
 bool ImageSaved(const TConsoleImageRec& Image) {
   return Image.X1 >= 1 && Image.X1 <= Image.X2 && Image.X2 <= ScreenCols && Image.Y1 >= 1 &&
-         Image.Y1 <= Image.Y2 && Image.Y2 <= 50;
+         Image.Y1 <= Image.Y2 && Image.Y2 <= ImageRows;
 }
 
 }  // namespace
@@ -305,8 +288,8 @@ struct ListKey {
 };
 
 const ListKey ListKeys[] = {
-    {71, ListHome},     {72, ListUp},       {73, ListPageUp},   {75, ListPageUp},
-    {79, ListEnd},      {80, ListDownStep}, {81, ListPageDown}, {77, ListPageDown},
+    {ScanHome, ListHome}, {ScanUp, ListUp},           {ScanPgUp, ListPageUp}, {ScanLeft, ListPageUp},
+    {ScanEnd, ListEnd},   {ScanDown, ListDownStep}, {ScanPgDn, ListPageDown}, {ScanRight, ListPageDown},
 };
 
 }  // namespace
@@ -391,12 +374,12 @@ bool TMenuList::HandleChar(char Ch) {
     return true;
   }
   switch (Code) {
-    case 1:  // Ctrl-A: search again
+    case KeyCtrlA:  // search again
       DoSearch();
       break;
-    case 25:  // Ctrl-Y: the search ends at the next key
+    case KeyCtrlY:  // the search ends at the next key
       break;
-    case 8:  // Backspace
+    case KeyBackspace:
       if (!SearchText.empty()) {
         SearchText.pop_back();
         DoSearch();

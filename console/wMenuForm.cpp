@@ -3,18 +3,12 @@
 
 #include "wConsole.h"
 #include "wFileIO.h"
+#include "wKeyCodes.h"
 #include "wLineInput.h"
 #include "wMenuBox.h"
 #include "wStrUtil.h"
 
 namespace {
-
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-constexpr Byte kScanUp = 72;
-constexpr Byte kScanDown = 80;
-constexpr Byte kScanLeft = 75;
-constexpr Byte kScanRight = 77;
 
 std::string CutTo(const std::string& S, std::size_t N) { return S.size() > N ? S.substr(0, N) : S; }
 
@@ -304,28 +298,28 @@ char TMenuForm::Execute() {
         WasHiExit = true;
         Result = Scan;
         Done = true;
-      } else if (Code == kScanUp) {
+      } else if (Code == ScanUp) {
         if (ItemPos > 1) {
           MoveTo(ItemPos - 1);
         } else if (ItemPos == 1 && ExitOnFirst) {
           WasFirstExit = true;
-          Result = static_cast<char>(kScanUp);
+          Result = static_cast<char>(ScanUp);
           Done = true;
         }
-      } else if (Code == kScanDown) {
+      } else if (Code == ScanDown) {
         if (ItemPos < ItemCount) {
           MoveTo(ItemPos + 1);
         } else if (ItemPos > 0 && ExitOnLast) {
           WasLastExit = true;
-          Result = static_cast<char>(kScanDown);
+          Result = static_cast<char>(ScanDown);
           Done = true;
         }
-      } else if ((Code == kScanLeft || Code == kScanRight) && ItemPos > 0) {
-        if (int N = Neighbour(*this, ItemPos, Code == kScanLeft ? -1 : 1)) MoveTo(N);
+      } else if ((Code == ScanLeft || Code == ScanRight) && ItemPos > 0) {
+        if (int N = Neighbour(*this, ItemPos, Code == ScanLeft ? -1 : 1)) MoveTo(N);
       }
       continue;
     }
-    if (Ch == kEnter) {
+    if (Ch == KeyEnter) {
       if (ItemPos > 0) {
         if (Items[ItemPos]->ItemType == ItemNone) {
           Result = Items[ItemPos]->HotKey;
@@ -334,8 +328,8 @@ char TMenuForm::Execute() {
           EditItem();
         }
       }
-    } else if (Ch == kEsc) {
-      Result = kEsc;
+    } else if (Ch == KeyEsc) {
+      Result = KeyEsc;
       Done = true;
     } else if (Holds(LoExitChars, Ch)) {
       Result = Ch;
@@ -372,7 +366,7 @@ void EditFlags(TMenuForm& Form, TMenuFormFlagsRec& Flags) {
     const char Ch = UpKey(ReadKey());
     if (Ch == 0) {
       ReadKey();
-    } else if (Ch == kEsc) {
+    } else if (Ch == KeyEsc) {
       break;
     } else if (Ch >= 'A' && Ch <= 'Z') {
       Flags ^= TMenuFormFlagsRec{1} << (Ch - '@');
@@ -403,16 +397,16 @@ Byte SelectColor(TMenuForm& /*Form*/, Byte Attr) {
     const char Ch = ReadKey();
     if (Ch == 0) {
       switch (static_cast<Byte>(ReadKey())) {
-        case kScanUp: if (B > 0) --B; break;
-        case kScanDown: if (B < 7) ++B; break;
-        case kScanLeft: if (F > 0) --F; break;
-        case kScanRight: if (F < 15) ++F; break;
+        case ScanUp: if (B > 0) --B; break;
+        case ScanDown: if (B < 7) ++B; break;
+        case ScanLeft: if (F > 0) --F; break;
+        case ScanRight: if (F < 15) ++F; break;
         default: break;
       }
-    } else if (Ch == kEnter) {
+    } else if (Ch == KeyEnter) {
       Result = Chosen;
       break;
-    } else if (Ch == kEsc) {
+    } else if (Ch == KeyEsc) {
       break;
     }
   }

@@ -7,6 +7,12 @@
 
 using Byte = std::uint8_t;
 
+// The screen the program draws on: 80 columns by 25 rows, 1-based. An image
+// holds 50 rows; only the first 25 are ever shown.
+constexpr int ScreenCols = 80;
+constexpr int ScreenRows = 25;
+constexpr int ImageRows = 50;
+
 #pragma pack(push, 1)
 
 // One screen or image cell: the attribute byte first, the CP437 character second.

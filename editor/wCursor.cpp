@@ -3,7 +3,7 @@
 #include <string>
 
 #include "wBoxJoin.h"
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wLayers.h"
 #include "wTyping.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wIniFile.h"

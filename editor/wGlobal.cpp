@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wLayers.h"
@@ -161,6 +161,12 @@ void GlobalCommands(TConsoleImageRec& Image) {
   }
   SetModified();
   GotoXY(X0, Y0);
+}
+
+void CmdGlobal() {
+  GlobalCommands(CurLayerImage());
+  SetModified();
+  ShowImage(CurLayerImage());
 }
 
 void AddIncrementStops(std::string& Ruler, int X0, int N) {

@@ -13,6 +13,9 @@
 // modified flag either way; the cursor stays.
 void GlobalCommands(TConsoleImageRec& Image);
 
+// Alt-G: GlobalCommands on the current layer, then the layer on screen.
+void CmdGlobal();
+
 enum class TGlobalCommand { FillChar, FillFg, FillBg, FillAttr, Box, ReplaceColor, ReplaceChar };
 
 // The commands once their answers are known: A is the character of FillChar,

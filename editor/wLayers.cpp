@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wDialogs.h"
+#include "wImageBuf.h"
 #include "wLineInput.h"
 #include "wMenuBox.h"
 #include "wScreens.h"
@@ -56,8 +57,8 @@ std::string CurLayerName() {
 void SetModified() { Modified = true; }
 
 void LayerSetCell(int X, int Y, Byte Attr, char Ch) {
-  if (X < 1 || X > 80 || Y < 1 || Y > 50 || LayerImages.empty()) return;
-  ConsoleOut->WriteImageCharXY(CurLayerImage(), X, Y, Attr, Ch);
+  if (LayerImages.empty()) return;
+  ImageWriteCell(CurLayerImage(), X, Y, Attr, static_cast<Byte>(Ch));
 }
 
 void LayerWriteStr(int X, int Y, Byte Attr, std::string_view S) {
@@ -70,7 +71,7 @@ void LayerWriteStr(int X, int Y, Byte Attr, std::string_view S) {
       ++Row;
     }
     if (Row > 50) break;
-    if (Col >= 1 && Row >= 1) ConsoleOut->WriteImageCharXY(Image, Col, Row, Attr, Ch);
+    ImageWriteCell(Image, Col, Row, Attr, static_cast<Byte>(Ch));
     ++Col;
   }
 }
@@ -88,7 +89,7 @@ std::int16_t AddLayer(const std::string& Name) {
   SetLayerName(Rec, Name);
   Rec.Index = static_cast<Byte>(LayerImages.size());
   TConsoleImageRec Image{};
-  ClearImage(Image);
+  ImageClearBlank(Image);
   LayerImages.push_back(Image);
   LayerRecs.push_back(Rec);
   // Start-up adds the placeholder and then sets the count back to 0, so the
@@ -100,7 +101,7 @@ std::int16_t AddLayer(const std::string& Name) {
 void DeleteLayer(Byte N) {
   if (N == 0 || LayerCount == 0) return;  // element 0 is no layer
   if (LayerCount == 1) {
-    ClearImage(LayerImages[1]);
+    ImageClearBlank(LayerImages[1]);
     SetLayerName(LayerRecs[1], "Layer #1");
     LayerRecs[1].Index = 1;
     return;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wExport.h"
@@ -126,3 +126,24 @@ void LineTools() {
   ApplyLineTool(Tool, CurLayerImage(), Y0, GrChar.CurAttr, Ch);
   ShowImage(CurLayerImage());
 }
+
+namespace {
+
+// A row or column operation on the current layer, then the layer on screen.
+void RunOnLayer(void (*Op)(TConsoleImageRec&)) {
+  Op(CurLayerImage());
+  ShowImage(CurLayerImage());
+  SetModified();
+}
+
+}  // namespace
+
+void CmdLineTools() {
+  LineTools();
+  SetModified();
+}
+
+void CmdInsertLine() { RunOnLayer(InsertLine); }
+void CmdDeleteLine() { RunOnLayer(DeleteLine); }
+void CmdInsertColumn() { RunOnLayer(InsertColumn); }
+void CmdDeleteColumn() { RunOnLayer(DeleteColumn); }

@@ -16,6 +16,14 @@ void DeleteColumn(TConsoleImageRec& Image);
 // the character picker of Fill Char., changes nothing. The cursor stays.
 void LineTools();
 
+// The key loop's commands (Alt-T, Alt-N, Alt-M, Alt-L, Alt-K) on the
+// current layer: each puts the layer on screen and sets the modified flag.
+void CmdLineTools();
+void CmdInsertLine();
+void CmdDeleteLine();
+void CmdInsertColumn();
+void CmdDeleteColumn();
+
 // The tools themselves, on row Y of Image in attribute Attr.
 enum class TLineTool { Center, Right, Left, Clear, FillFg, FillBg, FillChar };
 // Ch is the character of FillChar; the other tools ignore it.

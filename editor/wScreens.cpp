@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wLayers.h"

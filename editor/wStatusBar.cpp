@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wFileIO.h"

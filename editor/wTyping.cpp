@@ -7,9 +7,10 @@
 
 #include <cerrno>
 
-#include "MainProgram.h"
+#include "wEditState.h"
 #include "wConsole.h"
 #include "wCursor.h"
+#include "wCommands.h"
 #include "wDialogs.h"
 #include "wEffects.h"
 #include "wLayers.h"
@@ -67,10 +68,14 @@ void TypeChar() {
   // TheDraw font typing needs a loaded font; that mode is never set without one.
   if (DrawMode == DrawFont) return;
   Byte Attr = GrChar.CurAttr;
-  if (FxMode == FxCase)
+  // A key typed with an effect weighs 2 more in the undo count.
+  if (FxMode == FxCase) {
+    OfferUndo(2);
     Attr = CaseFxAttr(KeyChar);
-  else if (FxMode == FxFade)
+  } else if (FxMode == FxFade) {
+    OfferUndo(2);
     Attr = FadeFxAttr(KeyChar);
+  }
   if (GrChar.InsertMode) OpenInsertGap();
   const Byte X = WhereX(), Y = WhereY();
   const Byte Ch = MapTypedChar(DrawMode, KeyChar);

@@ -139,9 +139,42 @@ TEST(FileIONames, WildMatchFollowsItsOwnPatternRules) {
       {"", "abc", false, false},
       {"*", "", false, false},
       {"?", "", false, false},
+      {"*.", "a.", false, false},
+      {"*.", "a.b", false, false},
+      {"*.b", "a.c.b", false, false},
+      {"*.c.b", "a.c.b", false, true},
+      {"*.*.b", "a.c.b", false, true},
+      {"*.ans", "a", false, false},
+      {"*.a", "a", false, true},
+      {"a*", "ab", false, true},
+      {"??", "a", false, false},
+      {"a?", "ab", false, true},
+      {"a?", "abc", false, true},
+      {"ab", "a", false, false},
+      {"*.?", ".x", false, false},
+      {"?*", "ab", false, true},
+      {"?*", "a.", false, false},
+      {"Pic.ANS", "pic.ans", true, true},
+      {"pic.ans", "Pic.ans", false, false},
   };
   for (const auto& C : Cases)
     EXPECT_EQ(WildMatch(C.Pattern, C.Name, C.IgnoreCase), C.Match) << C.Pattern << " vs " << C.Name;
+}
+
+// A pattern of any length is walked in one pass, without one stack frame or
+// one copy of both strings per character.
+TEST(FileIONames, WildMatchTakesPatternsOfAnyLength) {
+  const std::string Long(50000, 'a');
+  EXPECT_TRUE(WildMatch(Long, Long, false));
+  EXPECT_TRUE(WildMatch(Long, Long, true));
+  EXPECT_FALSE(WildMatch(Long, Long.substr(1), false));
+  EXPECT_TRUE(WildMatch(std::string(50000, '?'), Long, false));
+  std::string Dotted;
+  for (int I = 0; I < 20000; ++I) Dotted += "*.";
+  EXPECT_FALSE(WildMatch(Dotted, Long + ".ans", false));
+  std::string Name;
+  for (int I = 0; I < 20000; ++I) Name += "a.";
+  EXPECT_TRUE(WildMatch(Dotted + "*", Name + "x", false));
 }
 
 // ------------------------------------------------------------ retrying

@@ -255,3 +255,98 @@ TEST(Bits, MaskTableHoldsThePowersOfTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageCells, SetCellWritesTheWholeImageAndNothingOutside) {
+  const struct {
+    int X, Y;
+    bool Written;
+  } Cases[] = {
+      {1, 1, true},   {80, 50, true},  {80, 26, true},  {0, 1, false},
+      {81, 1, false}, {1, 0, false},   {1, 51, false},  {-1, -1, false},
+  };
+  for (const auto& C : Cases) {
+    auto Image = MarkedImage();
+    ImageSetCell(*Image, C.X, C.Y, 0x1E, 'A');
+    EXPECT_EQ(ChangedCells(*Image), C.Written ? 1 : 0) << C.X << "," << C.Y;
+    if (C.Written) {
+      EXPECT_EQ(Image->At(C.X, C.Y).Ch, 'A');
+    }
+    EXPECT_TRUE(TailUntouched(*Image)) << "the cursor and region stay";
+  }
+}
+
+TEST(ImageCells, WriteCellMovesTheImageCursorOnlyWhenItWrites) {
+  auto Image = MarkedImage();
+  ImageWriteCell(*Image, 10, 30, 0x4F, 'Z');
+  EXPECT_EQ(Image->At(10, 30).Attr, 0x4F);
+  EXPECT_EQ(Image->CursorX, 11);
+  EXPECT_EQ(Image->CursorY, 30);
+  EXPECT_EQ(Image->CursorA, 0x4F);
+  auto Outside = MarkedImage();
+  ImageWriteCell(*Outside, 81, 3, 0x4F, 'Z');
+  EXPECT_EQ(ChangedCells(*Outside), 0);
+  EXPECT_TRUE(TailUntouched(*Outside));
+}
+
+TEST(ImageCells, GetCellIsZeroOutsideTheImage) {
+  auto Image = MarkedImage();
+  Image->At(80, 50) = TCharInfo{0x12, 'q'};
+  EXPECT_EQ(ImageGetCell(*Image, 80, 50).Ch, 'q');
+  EXPECT_EQ(ImageGetCell(*Image, 80, 50).Attr, 0x12);
+  for (auto [X, Y] : {std::pair{0, 1}, std::pair{81, 1}, std::pair{1, 0}, std::pair{1, 51}}) {
+    EXPECT_EQ(ImageGetCell(*Image, X, Y).Ch, 0) << X << "," << Y;
+    EXPECT_EQ(ImageGetCell(*Image, X, Y).Attr, 0) << X << "," << Y;
+  }
+}
+
+TEST(ImageCells, ClearBlankFillsTheScreenRowsAndSetsTheHeaderBytes) {
+  auto Image = MarkedImage();
+  ImageClearBlank(*Image);
+  for (int Y = 1; Y <= 25; ++Y)
+    for (int X = 1; X <= 80; ++X) {
+      ASSERT_EQ(Image->At(X, Y).Ch, ' ');
+      ASSERT_EQ(Image->At(X, Y).Attr, 7);
+    }
+  EXPECT_EQ(Image->At(1, 26).Ch, '#') << "rows 26 to 50 stay as they are";
+  const Byte* Tail = reinterpret_cast<const Byte*>(Image.get()) + 8000;
+  EXPECT_EQ(std::vector<Byte>(Tail, Tail + 7), (std::vector<Byte>{1, 1, 7, 1, 80, 1, 25}));
+}
+
+TEST(ImageCells, ClipTextKeepsOnlyColumnsOneToEighty) {
+  const struct {
+    int X;
+    std::string_view S;
+    bool Left;
+    int NewX;
+    std::string_view Kept;
+  } Cases[] = {
+      {1, "abc", true, 1, "abc"},     {79, "abc", true, 79, "ab"},  {80, "abc", true, 80, "a"},
+      {81, "abc", false, 81, ""},     {0, "abc", true, 1, "bc"},    {-1, "abc", true, 1, "c"},
+      {-2, "abc", false, -2, ""},     {5, "", false, 5, ""},
+  };
+  for (const auto& C : Cases) {
+    int X = C.X;
+    std::string_view S = C.S;
+    ASSERT_EQ(ClipText(X, S), C.Left) << C.X << " " << C.S;
+    if (!C.Left) continue;
+    EXPECT_EQ(X, C.NewX) << C.X << " " << C.S;
+    EXPECT_EQ(S, C.Kept) << C.X << " " << C.S;
+  }
+}
+
+TEST(ImageCells, PipeCodeAttrSetsForegroundOrBackground) {
+  const struct {
+    Byte Attr;
+    int N;
+    Byte Want;
+  } Cases[] = {
+      {0x1E, 0, 0x10},  {0x1E, 15, 0x1F}, {0x9E, 4, 0x14},  // foreground: bit 7 dropped
+      {0x1E, 16, 0x0E}, {0x1E, 23, 0x7E}, {0x0E, 24, 0x8E},  // background, 24..31 with bit 7
+      {0x0E, 31, 0xFE}, {0x0E, 32, 0x0E},                    // past 31 it wraps
+  };
+  for (const auto& C : Cases) EXPECT_EQ(PipeCodeAttr(C.Attr, C.N), C.Want) << int(C.Attr) << " " << C.N;
+}
+
+}  // namespace

@@ -292,3 +292,33 @@ TEST_F(LayerTest, CopyDialogCopiesOnlyToAnExistingLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layer cell writers store into the image alone: a file reader can fill
+// layers with no terminal and no output object.
+TEST(LayerCells, WritersNeedNoOutputObject) {
+  TOutput* const Saved = ConsoleOut;
+  ConsoleOut = nullptr;
+  ResetDocument();
+  AddLayer("unused");
+  LayerCount = 0;
+  AddLayer("Layer #1");
+  CurLayer = 1;
+  LayerSetCell(3, 30, 0x1E, 'x');
+  const TConsoleImageRec& Image = CurLayerImage();
+  EXPECT_EQ(Image.At(3, 30).Ch, 'x');
+  EXPECT_EQ(Image.At(3, 30).Attr, 0x1E);
+  EXPECT_EQ(Image.CursorX, 4);
+  EXPECT_EQ(Image.CursorY, 30);
+  LayerSetCell(81, 1, 0x1E, 'y');
+  LayerSetCell(1, 51, 0x1E, 'y');
+  EXPECT_EQ(Image.CursorX, 4) << "a cell outside the image changes nothing";
+  LayerWriteStr(79, 2, 0x2A, "abc");
+  EXPECT_EQ(Image.At(80, 2).Ch, 'b');
+  EXPECT_EQ(Image.At(1, 3).Ch, 'c') << "past column 80 the text goes on in the next row";
+  ResetDocument();
+  ConsoleOut = Saved;
+}
+
+}  // namespace

@@ -176,4 +176,29 @@ TEST_F(LineToolsTest, EscInTheListOrInTheCharacterPickerChangesNoCell) {
   EXPECT_TRUE(!KeysLeft());
 }
 
+TEST_F(LineToolsTest, AltKeysWorkAtTheKeyLoopPositionAndSetModified) {
+  PutText(4, 1, "abc");
+  GotoXY(2, 4);
+  Type(Alt('l'));  // insert a column at 2
+  EXPECT_EQ(LayerCh(1, 4), 'a');
+  EXPECT_EQ(LayerCh(2, 4), 0);
+  EXPECT_EQ(LayerCh(3, 4), 'b');
+  EXPECT_TRUE(Modified);
+  EXPECT_EQ(ScreenCh(3, 4), 'b');
+  Type(Alt('k'));  // and delete it again
+  EXPECT_EQ(LayerCh(2, 4), 'b');
+  EXPECT_EQ(LayerCh(80, 4), 0);
+  Type(Alt('n'));  // insert a line at 4
+  EXPECT_EQ(LayerCh(1, 5), 'a');
+  EXPECT_EQ(LayerCh(1, 4), 0);
+  Type(Alt('m'));  // delete it
+  EXPECT_EQ(LayerCh(1, 4), 'a');
+  EXPECT_EQ(LayerAttr(1, 25), 0);
+  Modified = false;
+  Type(Alt('t') + "\x1b");
+  EXPECT_TRUE(Modified);
+  EXPECT_EQ(WhereX(), 2);
+  EXPECT_EQ(WhereY(), 4);
+}
+
 }  // namespace
