@@ -184,8 +184,10 @@ void TMenuForm::DrawCurrent() {
   if (HelpSize == 0) return;
   if (HelpProc)
     HelpProc();
-  else
-    WriteXYPipe(HelpX, HelpY, HelpAttr, PadRight(Item.Help, HelpSize, ' '));
+  else if (HelpX >= 1 && HelpX <= 80)
+    // Cut at column 80: a wide help line would wrap onto the next row (and
+    // scroll the screen from row 25).
+    WriteXYPipe(HelpX, HelpY, HelpAttr, PadRight(Item.Help, HelpSize, ' ').substr(0, 81 - HelpX));
 }
 
 void TMenuForm::DrawValue(int N) {

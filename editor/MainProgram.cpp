@@ -6,10 +6,12 @@
 #include "wCursor.h"
 #include "wDialogs.h"
 #include "wEffects.h"
+#include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wScreens.h"
 #include "wSettings.h"
@@ -18,19 +20,6 @@
 #include "wTyping.h"
 
 namespace {
-
-void SetUpMainMenu() {
-  MainMenu->HelpSize = 79;
-  MainMenu->HelpX = 1;
-  MainMenu->HelpAttr = 15;
-  MainMenu->cLo = 7;
-  MainMenu->cHi = 112;
-  MainMenu->cData = 15;
-  MainMenu->cLoKey = 15;
-  MainMenu->cHiKey = 240;
-  MainMenu->cField1 = 11;
-  MainMenu->cField2 = 12;
-}
 
 std::string CurrentDir() {
   char Buf[4096];
@@ -95,6 +84,7 @@ void InitEditorState() {
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
   FontsPath = ReadFontsPath();
+  ClearDocSauce();
 
   SetTextAttr(7);
   ClearScreen();

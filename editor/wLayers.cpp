@@ -179,8 +179,18 @@ void CopyLayerDialog() {
   ShowBox(33, 10, 47, 12);  // the frame stays until the saved screen returns
   WriteXY(34, 10, 11, " Copy to ");
   WriteXY(35, 11, 8, "Layer :");
+  // Esc cancels, also before a file dialog has made it an exit key of
+  // text fields.
+  const std::string OldExits = InputLoChars;
+  if (OldExits.find('\x1b') == std::string::npos) InputLoChars += '\x1b';
   std::string Answer = InputStrAttr(43, 11, 2, 2, 1, 7, 15, static_cast<char>(176), NumToStr(CurLayer));
-  CopyLayerTo(static_cast<Byte>(StrToNum(Answer) & 0xFF));
+  const bool Cancelled = InputExitKey == '\x1b';
+  InputLoChars = OldExits;
+  const Byte N = static_cast<Byte>(StrToNum(Answer) & 0xFF);
+  if (!Cancelled && IsLayer(N) && N != CurLayer) {
+    CopyLayerTo(N);
+    SetModified();  // New and Exit must ask before dropping the copy
+  }
   RestoreScreen(SavedScreen);
 }
 

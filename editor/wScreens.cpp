@@ -62,6 +62,12 @@ void RulerMark(int X, int Y, char Ch) {
   if (X >= 1 && X <= 80 && Y >= 1 && Y <= 25) WriteXY(X, Y, RulerAttr, std::string(1, Ch));
 }
 
+// Waits for one key and takes all of it: an extended key's scan code is
+// read too, so that it does not reach the editor as a typed character.
+void TakeOneKey() {
+  if (ReadKey() == 0) ReadKey();
+}
+
 }  // namespace
 
 // T, A, R, V, E, L, L, O in full and half blocks, with a shaded edge.
@@ -133,7 +139,7 @@ void ShowHelp() {
     ++Row;
   }
   WriteXY(28, 24, 8, "Press A key to continue...");
-  ReadKey();
+  TakeOneKey();
 }
 
 void ShowAbout() {
@@ -148,7 +154,7 @@ void ShowAbout() {
   WriteXY(21, 16, 7, PadCenter("Alt-H shows the keys", 40, ' '));
   WriteXY(21, 17, 8, Rule);
   WriteXY(21, 18, 7, PadCenter("Press A Key", 40, ' '));
-  ReadKey();
+  TakeOneKey();
   CloseBox();
 }
 

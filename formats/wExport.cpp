@@ -1,8 +1,220 @@
 #include "wExport.h"
 
-#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool IsImageLineEmpty(const TConsoleImageRec& Image, Byte Y) { return ImageLineLength(Image, Y) == 0; }
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "tarvello_ansiloader.h"
+#include "wConsole.h"
+#include "wDialogs.h"
+#include "wFileIO.h"
+#include "wStrUtil.h"
+
+bool SaveToCursor = false;
+
+namespace {
+
+constexpr std::size_t kLayerRecordSize = sizeof(TLayerRec) + sizeof(TConsoleImageRec);
+static_assert(kLayerRecordSize == 8135);
+
+char Digit(int PcColor) { return AnsiColorDigits[PcColor & 7]; }
+
+std::string TwoDigit(int N) {
+  return std::string{static_cast<char>('0' + N / 10), static_cast<char>('0' + N % 10)};
+}
+
+}  // namespace
+
+std::string ColorToSgr(Byte Color, Byte Attr) {
+  const bool Blink = (Attr & 128) != 0;
+  if (Color <= 7)
+    return std::string("\x1b[0;3") + Digit(Color) + "m\x1b[4" + Digit((Attr >> 4) & 7) + (Blink ? ";5m" : "m");
+  if (Color <= 15) return std::string("\x1b[1;3") + Digit(Color - 8) + "m";
+  if (Color <= 23) return std::string("\x1b[4") + Digit(Color - 16) + "m";
+  if (Color <= 31) return std::string("\x1b[4") + Digit(Color - 24) + ";5m";
+  return {};
+}
+
+void AnsiCell(std::string& Out, TColorTracker& T, TCharInfo C) {
+  if (C.Attr != T.LastAttr) {
+    const int F = C.Attr % 16;
+    const int B = C.Attr / 16 + 16;
+    if (F != T.LastFg) Out += ColorToSgr(static_cast<Byte>(F), C.Attr);
+    // A dark foreground's reset has just set the background as well.
+    if (B != T.LastBg) Out += ColorToSgr(static_cast<Byte>(B), C.Attr);
+    T.LastFg = F;
+    T.LastBg = B;
+  }
+  Out += static_cast<char>(C.Ch);
+  T.LastAttr = C.Attr;
+}
+
+int AnsiRow(std::string& Out, TColorTracker& T, const TConsoleLineRec& Row, int FromX) {
+  int N = 0;
+  for (int X = std::max(FromX, 1); X <= 80; ++X, ++N) AnsiCell(Out, T, Row.Cell[X - 1]);
+  return N;
+}
+
+void AnsiRowEnd(std::string& Out, int CellsWritten) {
+  if (CellsWritten < 80) Out += "\r\n";
+}
+
+Byte RowsToWrite(const TConsoleImageRec& Image, Byte Cursor) {
+  if (SaveToCursor) return static_cast<Byte>(std::clamp<int>(Cursor, 1, 25));
+  return ImageUsedLines(Image);
+}
+
+std::string AnsiFileBytes(const TConsoleImageRec& Image, Byte Prep, Byte Rows) {
+  std::string Out;
+  Out.reserve(std::size_t{Rows} * 200 + 16);
+  if (Prep == PrepClearScreen) Out += "\x1b[2J";
+  TColorTracker T;
+  for (int Y = 1; Y <= Rows; ++Y) {
+    int N = AnsiRow(Out, T, Image.Data.Line[Y - 1], Image.X1);
+    if (Y < Rows) AnsiRowEnd(Out, N);
+  }
+  if (Prep == PrepHome) Out += "\x1b[1;1H";
+  return Out;
+}
+
+std::string PipeFileBytes(const TConsoleImageRec& Image, Byte Prep, Byte Rows) {
+  std::string Out;
+  Out.reserve(std::size_t{Rows} * 200 + 16);
+  if (Prep == 1 || Prep == 3) Out += "|CL";
+  if (Prep == 2 || Prep == 3) Out += "|PO";
+  TColorTracker T;
+  for (int Y = 1; Y <= Rows; ++Y) {
+    int N = 0;
+    for (int X = std::max<int>(Image.X1, 1); X <= 80; ++X, ++N) {
+      const TCharInfo C = Image.At(X, Y);
+      if (C.Attr != T.LastAttr) {
+        const int F = C.Attr % 16;
+        const int B = C.Attr / 16 + 16;
+        if (F != T.LastFg) Out += "|" + TwoDigit(F);
+        if (B != T.LastBg) Out += "|" + TwoDigit(B);
+        T.LastFg = F;
+        T.LastBg = B;
+      }
+      Out += static_cast<char>(C.Ch);
+      T.LastAttr = C.Attr;
+    }
+    if (Y < Rows) AnsiRowEnd(Out, N);
+  }
+  if (Prep == 4) Out += "|[X01|[Y01";
+  return Out;
+}
+
+std::string TextFileBytes(const TConsoleImageRec& Image, Byte Rows) {
+  std::string Out;
+  Out.reserve(std::size_t{Rows} * 81);
+  for (int Y = 1; Y <= Rows; ++Y) {
+    for (int X = 1; X <= 79; ++X) Out += static_cast<char>(Image.At(X, Y).Ch);
+    if (Y < Rows) Out += "\r\n";
+  }
+  return Out;
+}
+
+std::string PascalFileBytes(const TConsoleImageRec& Image) {
+  std::string Out =
+      "{ TheDraw Pascal Screen Image. }\n"
+      "IMAGEDATA_WIDTH=80;\n"
+      "IMAGEDATA_DEPTH=25;\n"
+      "IMAGEDATA_LENGTH=4000;\n"
+      "IMAGEDATA : array [1..4000] of Char = (\n";
+  int N = 0;
+  for (int Y = 1; Y <= 25; ++Y)
+    for (int X = 1; X <= 80; ++X) {
+      const TCharInfo C = Image.At(X, Y);
+      std::string A = NumToStr(C.Attr);
+      A.resize(3, ' ');
+      Out += '\'';
+      Out += C.Ch == 0 ? ' ' : static_cast<char>(C.Ch);
+      Out += "' ,#" + A + (X == 80 && Y == 25 ? ");" : ",");
+      if (++N % 6 == 0 || N == 2000) Out += '\n';
+    }
+  return Out;
+}
+
+std::string LayerFileBytes(const TConsoleImageRec& Image, const TLayerRec& Rec) {
+  std::string Out(reinterpret_cast<const char*>(&Rec), sizeof Rec);
+  Out.append(reinterpret_cast<const char*>(&Image), sizeof Image);
+  return Out;
+}
+
+bool WriteFileSafely(const std::string& FileName, std::string_view Bytes) {
+  if (FileName.empty()) return false;
+  std::string Dir = PathPart(FileName);
+  std::string Tmpl = (Dir.empty() ? std::string() : AddPathSlash(Dir)) + "." + NamePart(FileName) + ".XXXXXX";
+  std::unique_ptr<char[]> Buf(new char[Tmpl.size() + 1]);
+  std::memcpy(Buf.get(), Tmpl.c_str(), Tmpl.size() + 1);
+  int Fd = mkstemp(Buf.get());
+  if (Fd < 0) return false;
+  const std::string TmpName = Buf.get();
+  // The new file gets the old one's permissions, or the usual ones of a new file.
+  struct stat St {};
+  mode_t Mode;
+  if (stat(FileName.c_str(), &St) == 0) {
+    if (S_ISDIR(St.st_mode)) {
+      close(Fd);
+      unlink(TmpName.c_str());
+      return false;
+    }
+    Mode = St.st_mode & 07777;
+  } else {
+    mode_t Mask = umask(0);
+    umask(Mask);
+    Mode = 0666 & ~Mask;
+  }
+  fchmod(Fd, Mode);  // a failure here leaves the file private, which is no loss
+  bool Ok = true;
+  std::size_t Done = 0;
+  while (Ok && Done < Bytes.size()) {
+    ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) Ok = false;
+    else Done += static_cast<std::size_t>(N);
+  }
+  if (Ok && fsync(Fd) != 0) Ok = false;
+  if (close(Fd) != 0) Ok = false;
+  if (Ok && rename(TmpName.c_str(), FileName.c_str()) != 0) Ok = false;
+  if (!Ok) unlink(TmpName.c_str());
+  return Ok;
+}
+
+bool SaveAnsiFile(const std::string& FileName, const TConsoleImageRec& Image, bool Ask) {
+  Byte Prep = Ask ? PickPreparation() : PrepNone;
+  if (FileName.empty()) return true;
+  Byte Cursor = ConsoleOut ? WhereY() : 1;
+  return WriteFileSafely(FileName, AnsiFileBytes(Image, Prep, RowsToWrite(Image, Cursor)));
+}
+
+bool SavePipeFile(const std::string& FileName, const TConsoleImageRec& Image) {
+  Byte Prep = PickPreparationEx();
+  if (FileName.empty()) return true;
+  Byte Cursor = ConsoleOut ? WhereY() : 1;
+  return WriteFileSafely(FileName, PipeFileBytes(Image, Prep, RowsToWrite(Image, Cursor)));
+}
+
+bool SaveTextFile(const std::string& FileName, const TConsoleImageRec& Image) {
+  if (FileName.empty()) return true;
+  Byte Cursor = ConsoleOut ? WhereY() : 1;
+  return WriteFileSafely(FileName, TextFileBytes(Image, RowsToWrite(Image, Cursor)));
+}
+
+bool SavePascalFile(const std::string& FileName, const TConsoleImageRec& Image) {
+  if (FileName.empty()) return true;
+  return WriteFileSafely(FileName, PascalFileBytes(Image));
+}
+
+bool SaveLayerFile(const std::string& FileName, const TConsoleImageRec& Image, const TLayerRec& Rec) {
+  if (FileName.empty()) return true;
+  return WriteFileSafely(FileName, LayerFileBytes(Image, Rec));
+}
 
 Byte ImageUsedLines(const TConsoleImageRec& Image) {
   Byte Y = 25;
@@ -10,29 +222,110 @@ Byte ImageUsedLines(const TConsoleImageRec& Image) {
   return Y;
 }
 
-Byte ImageLineLength(const TConsoleImageRec& Image, Byte Y) {
-  if (Y < 1 || Y > 50) return 0;
+Byte ImageLineLength(const TConsoleImageRec& Image, Byte Row) {
   Byte X = 80;
-  while (X > 0 && Image.At(X, Y).Ch == 0) --X;
+  while (X > 0 && Image.At(X, Row).Ch == 0) --X;
   return X;
 }
 
-std::string ImageLineText(const TConsoleImageRec& Image, Byte Y) {
-  const Byte Len = ImageLineLength(Image, Y);
-  std::string Text;
-  Text.reserve(Len);
-  for (int X = 1; X <= Len; ++X) {
-    const Byte Ch = Image.At(X, Y).Ch;
-    Text += Ch == 0 ? ' ' : static_cast<char>(Ch);
+std::string ImageLineText(const TConsoleImageRec& Image, Byte Row) {
+  std::string S;
+  const Byte N = ImageLineLength(Image, Row);
+  for (int X = 1; X <= N; ++X) {
+    const Byte C = Image.At(X, Row).Ch;
+    S += C == 0 ? ' ' : static_cast<char>(C);
   }
-  return Text;
+  return S;
 }
 
-void PutImageLine(TConsoleImageRec& Image, Byte X, std::int32_t Y, std::string_view Text, Byte Attr) {
-  // Rows past the image's 50 would be the cursor and region bytes, or
-  // memory that is no part of the image.
+bool IsImageLineEmpty(const TConsoleImageRec& Image, Byte Row) {
+  for (int X = 1; X <= 80; ++X)
+    if (Image.At(X, Row).Ch != 0) return false;
+  return true;
+}
+
+bool IsImageEmpty(const TConsoleImageRec& Image) {
+  for (int Y = 1; Y <= 25; ++Y)
+    for (int X = 1; X <= 80; ++X) {
+      const TCharInfo C = Image.At(X, Y);
+      if (C.Attr != 7 || C.Ch != ' ') return false;
+    }
+  return true;
+}
+
+bool LineHasControlChars(const TConsoleImageRec& Image, std::int32_t Row) {
+  if (Row < 1 || Row > 50) return false;
+  for (int X = 1; X <= 80; ++X) {
+    const Byte C = Image.At(X, Row).Ch;
+    if (C < 32 || C > 128) return true;
+  }
+  return false;
+}
+
+void PutImageLine(TConsoleImageRec& Image, Byte X, std::int32_t Y, const std::string& S, Byte Attr) {
   if (Y < 1 || Y > 50) return;
   std::memset(&Image.Data.Line[Y - 1], 0, sizeof(TConsoleLineRec));
-  for (std::size_t I = 0; I < Text.size() && X + I < 80; ++I)
-    Image.At(static_cast<int>(X + I + 1), Y) = TCharInfo{Attr, static_cast<Byte>(Text[I])};
+  for (std::size_t I = 0; I < S.size() && X + I < 80; ++I)
+    Image.Data.Line[Y - 1].Cell[X + I] = {Attr, static_cast<Byte>(S[I])};
+}
+
+bool LoadAnsiFile(const std::string& FileName, TConsoleImageRec& Image) {
+  if (ConsoleOut) SetTextAttr(7);
+  if (!FileExists(FileName)) return false;
+  auto Ansi = std::make_unique<TMsgBaseAnsi>();
+  if (!FeedAnsiFile(FileName, *Ansi)) return false;
+  const int Rows = std::min<int>(Ansi->Lines, 25);
+  ClearImage(Image);
+  for (int Y = 1; Y <= Rows; ++Y) CopyAnsiLine(*Ansi, Y, Image, Y);
+  return true;
+}
+
+void SanitizeLayer(TConsoleImageRec& Image, TLayerRec& Rec) {
+  if (Rec.NameLen > 12) Rec.NameLen = 12;
+  Image.CursorX = std::clamp<Byte>(Image.CursorX, 1, 80);
+  Image.CursorY = std::clamp<Byte>(Image.CursorY, 1, 25);
+  Image.X1 = std::clamp<Byte>(Image.X1, 1, 80);
+  Image.X2 = std::clamp<Byte>(Image.X2, Image.X1, 80);
+  Image.Y1 = std::clamp<Byte>(Image.Y1, 1, 25);
+  Image.Y2 = std::clamp<Byte>(Image.Y2, Image.Y1, 25);
+}
+
+bool LayerFromBytes(const Byte* Data, std::size_t Size, TConsoleImageRec& Image, TLayerRec& Rec) {
+  if (Size < kLayerRecordSize) return false;
+  std::memcpy(&Rec, Data, sizeof Rec);
+  std::memcpy(&Image, Data + sizeof Rec, sizeof Image);
+  SanitizeLayer(Image, Rec);
+  return true;
+}
+
+bool ReadFileBytes(const std::string& FileName, std::size_t MaxBytes, std::string& Out) {
+  Out.clear();
+  if (!FileExists(FileName)) return false;
+  int Fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return false;
+  struct stat St {};
+  std::size_t Want = MaxBytes;
+  if (fstat(Fd, &St) == 0 && St.st_size >= 0) Want = std::min<std::size_t>(MaxBytes, static_cast<std::size_t>(St.st_size));
+  Out.resize(Want);
+  std::size_t Got = 0;
+  bool Ok = true;
+  while (Got < Want) {
+    ssize_t N = read(Fd, Out.data() + Got, Want - Got);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) {
+      Ok = false;
+      break;
+    }
+    if (N == 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  close(Fd);
+  Out.resize(Got);
+  return Ok;
+}
+
+bool LoadLayerFile(const std::string& FileName, TConsoleImageRec& Image, TLayerRec& Rec) {
+  std::string Bytes;
+  if (!ReadFileBytes(FileName, kLayerRecordSize, Bytes)) return false;
+  return LayerFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Image, Rec);
 }

@@ -11,6 +11,7 @@
 #include "ConsoleTestKit.h"
 #include "wConsole.h"
 #include "wLineInput.h"
+#include "wStrUtil.h"
 
 namespace {
 
@@ -112,6 +113,18 @@ TEST_F(MenuForm, HelpProcReplacesTheHelpTextAndHelpSizeZeroHidesBoth) {
   F.Execute();
   EXPECT_EQ(Text(5, 25, 10), Row25);
   EXPECT_EQ(F.ItemPos, 1);
+}
+
+TEST_F(MenuForm, AHelpLineWiderThanTheRowStopsAtColumnEighty) {
+  TMenuForm F;
+  F.HelpSize = 79;  // from column 5 this would reach column 83
+  F.AddNone('A', "Alpha", 10, 5, 8, "help");
+  const std::string Row1 = Text(1, 1, 80);
+  Script({kEsc});
+  F.Execute();
+  EXPECT_EQ(Text(5, 25, 76), PadRight("help", 76, ' '));
+  EXPECT_EQ(Text(1, 1, 80), Row1);  // nothing wrapped or scrolled
+  EXPECT_EQ(Text(10, 5, 5), "Alpha");
 }
 
 struct ValueVars {

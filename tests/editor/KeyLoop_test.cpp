@@ -196,7 +196,7 @@ TEST_F(EditorKeyLoop, AltRFlipsTheRulerFlag) {
 TEST_F(EditorKeyLoop, KeysWithoutACommandChangeNothing) {
   GotoXY(5, 5);
   std::string Bytes;
-  for (int C : {1, 2, 7, 10, 12, 14, 26, 27, 28, 31, 128, 200, 255}) Bytes += static_cast<char>(C);
+  for (int C : {1, 2, 7, 10, 12, 14, 26, 28, 31, 128, 200, 255}) Bytes += static_cast<char>(C);
   for (Byte S : {Byte{21}, Byte{47}, Byte{83}, Byte{120}, Byte{133}, Byte{134}}) Bytes += Ext(S);
   Type(Bytes);
   EXPECT_FALSE(Modified);

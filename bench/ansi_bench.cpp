@@ -1,0 +1,91 @@
+// The ANSI interpreter's rendering rate on the corpus art (bytes per second
+// of ANSI handled), and the cost of opening a 5000-line ANSI file into a
+// layer (file read, rendering, copy). The corpus is read from
+// TARVELLO_CORPUS; without it the benchmarks report an error and skip.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "tarvello_ansiloader.h"
+#include "wConsole.h"
+#include "wExport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every corpus ANSI file up to its SUB byte, one after another.
+std::string CorpusArt() {
+  std::string All;
+  fs::path Dir = fs::path(TARVELLO_CORPUS) / "ansi";
+  if (!fs::exists(Dir)) return All;
+  for (const auto& E : fs::recursive_directory_iterator(Dir)) {
+    if (!E.is_regular_file()) continue;
+    std::ifstream In(E.path(), std::ios::binary);
+    std::string S((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    All += S.substr(0, S.find('\x1a'));
+    All += "\x1b[0m\r\n";
+  }
+  return All;
+}
+
+void BM_InterpreterCorpus(benchmark::State& State) {
+  static const std::string Art = CorpusArt();
+  if (Art.empty()) {
+    State.SkipWithError("corpus not found");
+    return;
+  }
+  auto A = std::make_unique<TMsgBaseAnsi>();
+  const Byte* P = reinterpret_cast<const Byte*>(Art.data());
+  for (auto _ : State) {
+    A->CurX = 1;
+    A->CurY = 1;
+    for (std::size_t Pos = 0; Pos < Art.size(); Pos += 4096) {
+      std::size_t N = std::min<std::size_t>(4096, Art.size() - Pos);
+      if (A->ProcessBuffer(P + Pos, static_cast<std::uint16_t>(N))) break;
+    }
+    benchmark::DoNotOptimize(A->Data[0].Cell[0]);
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Art.size()));
+}
+BENCHMARK(BM_InterpreterCorpus);
+
+// A file of exactly 5000 lines cut from the corpus art, written once.
+std::string TallFile() {
+  std::string Name = (fs::temp_directory_path() / "tarvello_bench_5000.ans").string();
+  std::string Art = CorpusArt();
+  if (Art.empty()) return {};
+  std::string Out;
+  int Lines = 0;
+  while (Lines < 5000) {
+    for (char C : Art) {
+      if (C == '\n' && ++Lines == 5000) break;
+      Out += C;
+    }
+  }
+  std::ofstream(Name, std::ios::binary) << Out;
+  return Name;
+}
+
+void BM_OpenTallAnsiFile(benchmark::State& State) {
+  static const std::string Name = TallFile();
+  if (Name.empty()) {
+    State.SkipWithError("corpus not found");
+    return;
+  }
+  TConsoleImageRec Image;
+  ClearImage(Image);
+  for (auto _ : State) {
+    bool Ok = LoadAnsiFile(Name, Image);
+    benchmark::DoNotOptimize(Ok);
+    benchmark::DoNotOptimize(Image.Data.Line[0].Cell[0]);
+  }
+  State.counters["file_bytes"] = static_cast<double>(fs::file_size(Name));
+}
+BENCHMARK(BM_OpenTallAnsiFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

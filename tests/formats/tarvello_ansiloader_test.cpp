@@ -1,0 +1,202 @@
+#include "tarvello_ansiloader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FormatsTestKit.h"
+
+namespace {
+
+// Feeds the pieces to a fresh interpreter, each as a buffer of its own;
+// returns the interpreter and whether it reported the end of the stream.
+std::unique_ptr<TMsgBaseAnsi> Render(const std::vector<std::string>& Pieces, bool* Ended = nullptr) {
+  auto A = std::make_unique<TMsgBaseAnsi>();
+  bool End = false;
+  for (const std::string& P : Pieces) {
+    End = A->ProcessBuffer(reinterpret_cast<const Byte*>(P.data()), static_cast<std::uint16_t>(P.size()));
+    if (End) break;
+  }
+  if (Ended) *Ended = End;
+  return A;
+}
+std::unique_ptr<TMsgBaseAnsi> Render(const std::string& S, bool* Ended = nullptr) {
+  return Render(std::vector<std::string>{S}, Ended);
+}
+
+const RecMessageLine::TCell& CellAt(const TMsgBaseAnsi& A, int X, int Y) { return A.Data[Y - 1].Cell[X - 1]; }
+
+std::string Lfs(int N) { return std::string(static_cast<std::size_t>(N), '\n'); }
+
+}  // namespace
+
+// One cell after the input, with its character and attribute.
+struct CellCase {
+  const char* Name;
+  std::vector<std::string> In;
+  int X, Y;
+  int Ch, Attr;
+};
+
+TEST(AnsiInterpreter, CellsLandWithTheirCharacterAndAttribute) {
+  const CellCase Cases[] = {
+      {"text after CR LF starts the next line", {"AB\r\nC"}, 1, 2, 'C', 7},
+      {"second character of line 1", {"AB\r\nC"}, 2, 1, 'B', 7},
+      {"81st character wraps at once", {std::string(80, 'x') + "Y"}, 1, 2, 'Y', 7},
+      {"80th character stays on its line", {std::string(79, 'x') + "Y"}, 80, 1, 'Y', 7},
+      {"absolute position", {"\x1b[5;10HX"}, 10, 5, 'X', 7},
+      {"home without parameters", {"abc\r\n\x1b[HX"}, 1, 1, 'X', 7},
+      {"f positions like H", {"\x1b[3;4fX"}, 4, 3, 'X', 7},
+      {"position parameters taken modulo 256", {"\x1b[258;259HX"}, 3, 2, 'X', 7},
+      {"bold, background, foreground", {"\x1b[1;44;33mX"}, 1, 1, 'X', 30},
+      {"reset", {"\x1b[1;44;33m\x1b[0mX"}, 1, 1, 'X', 7},
+      {"reset without parameters", {"\x1b[1;44;33m\x1b[mX"}, 1, 1, 'X', 7},
+      {"reverse clears bold and swaps", {"\x1b[1;44;33m\x1b[7mX"}, 1, 1, 'X', 97},
+      {"blink before a background is lost", {"\x1b[5;40mX"}, 1, 1, 'X', 7},
+      {"blink after a background stays", {"\x1b[40;5mX"}, 1, 1, 'X', 135},
+      {"foreground keeps bold and background", {"\x1b[1;41;32mX"}, 1, 1, 'X', 0x4A},
+      {"each colour digit: 31 is red", {"\x1b[31mX"}, 1, 1, 'X', 4},
+      {"each colour digit: 34 is blue", {"\x1b[34mX"}, 1, 1, 'X', 1},
+      {"each colour digit: 36 is cyan", {"\x1b[36mX"}, 1, 1, 'X', 3},
+      {"each colour digit: 43 is a brown background", {"\x1b[43mX"}, 1, 1, 'X', 0x67},
+      {"unknown renditions are ignored", {"\x1b[4;22;39;49;99mX"}, 1, 1, 'X', 7},
+      {"24-bit foreground is skipped whole", {"\x1b[38;2;1;5;7mX"}, 1, 1, 'X', 7},
+      {"24-bit background is skipped whole", {"\x1b[1;48;2;255;5;31;44mX"}, 1, 1, 'X', 0x1F},
+      {"256-colour form is skipped whole", {"\x1b[38;5;5mX"}, 1, 1, 'X', 7},
+      {"PabloDraw true-colour sequence has no effect", {"\x1b[1;255;0;0tX"}, 1, 1, 'X', 7},
+      {"pipe foreground", {"|14Hi"}, 1, 1, 'H', 14},
+      {"pipe foreground, second character", {"|14Hi"}, 2, 1, 'i', 14},
+      {"pipe background keeps the foreground", {"|14|17X"}, 1, 1, 'X', 0x1E},
+      {"pipe 00 is black", {"|00X"}, 1, 1, 'X', 0},
+      {"pipe 99 stays text", {"|99"}, 1, 1, '|', 7},
+      {"pipe 99 stays text, last character", {"|99"}, 3, 1, '9', 7},
+      {"pipe letters stay text", {"|AB"}, 2, 1, 'A', 7},
+      {"pipe code split by a line break", {"|0\r\n5X"}, 1, 2, 'X', 5},
+      {"pipe code split between buffers", {"|1", "4X"}, 1, 1, 'X', 14},
+      {"sequence split between buffers", {"\x1b[1;3", "1mX"}, 1, 1, 'X', 12},
+      {"ESC and an unknown byte are both dropped", {"\x1b(B"}, 1, 1, 'B', 7},
+      {"another ESC ends a sequence and is lost", {"\x1b[1\x1b[31mX"}, 1, 1, '[', 7},
+      {"set-mode sequences are ignored", {"\x1b[?7h\x1b[=0h\x1b[0;18hX"}, 1, 1, 'X', 7},
+      {"erase display is ignored", {"ab\x1b[2JX"}, 3, 1, 'X', 7},
+      {"backspace is stored", {"\x08"}, 1, 1, 8, 7},
+      {"form feed is ignored", {"\x0cX"}, 1, 1, 'X', 7},
+      {"tab moves 8 columns", {"\tX"}, 9, 1, 'X', 7},
+      {"tab stops at column 80", {"\x1b[1;75H\tX"}, 80, 1, 'X', 7},
+      {"cursor down", {"\x1b[3BX"}, 1, 4, 'X', 7},
+      {"cursor down modulo 256", {"\x1b[258BX"}, 1, 3, 'X', 7},
+      {"cursor up stops at line 1", {"\n\n\x1b[9AX"}, 1, 1, 'X', 7},
+      {"cursor forward", {"\x1b[5CX"}, 6, 1, 'X', 7},
+      {"cursor forward past 80 goes to the next line", {"\x1b[1;75H\x1b[10CX"}, 5, 2, 'X', 7},
+      {"cursor back stops at column 1", {"ab\x1b[9DX"}, 1, 1, 'X', 7},
+      {"save and restore", {"\x1b[3;7H\x1b[s\x1b[10;1H\x1b[uX"}, 7, 3, 'X', 7},
+      {"restore before any save goes home", {"abc\x1b[uX"}, 1, 1, 'X', 7},
+      {"SUB ends the stream", {"A\x1a" "B"}, 2, 1, 0, 0},
+      {"cells never written are zero", {"A"}, 5, 1, 0, 0},
+  };
+  for (const CellCase& C : Cases) {
+    auto A = Render(C.In);
+    EXPECT_EQ(CellAt(*A, C.X, C.Y).Ch, C.Ch) << C.Name;
+    EXPECT_EQ(CellAt(*A, C.X, C.Y).Attr, C.Attr) << C.Name;
+  }
+}
+
+TEST(AnsiInterpreter, EraseToEndOfLineFillsBlanksAndKeepsTheCursor) {
+  auto A = Render("\x1b[44m\x1b[2;70H\x1b[K");
+  for (int X = 70; X <= 80; ++X) {
+    EXPECT_EQ(CellAt(*A, X, 2).Ch, ' ') << X;
+    EXPECT_EQ(CellAt(*A, X, 2).Attr, 0x17) << X;
+  }
+  EXPECT_EQ(CellAt(*A, 69, 2).Ch, 0);
+  EXPECT_EQ(A->CurX, 70);
+  EXPECT_EQ(A->CurY, 2);
+}
+
+// Cursor and line count after the input.
+struct CursorCase {
+  const char* Name;
+  std::string In;
+  int CurX, CurY, Lines;
+};
+
+TEST(AnsiInterpreter, CursorAndLineCount) {
+  const CursorCase Cases[] = {
+      {"empty stream", "", 1, 1, 1},
+      {"a trailing CR LF does not count", "AB\r\n", 1, 2, 1},
+      {"text on line 2 counts", "AB\r\nC", 2, 2, 2},
+      {"81 characters reach line 2", std::string(81, 'x'), 2, 2, 2},
+      {"exactly 80 characters wrap without counting line 2", std::string(80, 'x'), 1, 2, 1},
+      {"a line feed keeps no column", "abc\n", 1, 2, 1},
+      {"saved line is kept modulo 256", Lfs(299) + "\x1b[10C\x1b[s\n\n\x1b[u", 11, 44, 302},
+      {"a huge count is clamped", "\x1b[99999999999999999999B\x1b[99999999999999C", 80, 257, 256},
+      {"a long parameter text is cut, not overrun", "\x1b[" + std::string(400, '1') + "m", 1, 1, 1},
+      {"tab at 75 reaches 80", "\x1b[1;75H\t", 80, 1, 1},
+  };
+  for (const CursorCase& C : Cases) {
+    auto A = Render(C.In);
+    EXPECT_EQ(A->CurX, C.CurX) << C.Name;
+    EXPECT_EQ(A->CurY, C.CurY) << C.Name;
+    EXPECT_EQ(A->Lines, C.Lines) << C.Name;
+    EXPECT_EQ(A->EscState, 0) << C.Name;
+  }
+}
+
+TEST(AnsiInterpreter, SubEndsTheStreamAndTheRestIsNotLookedAt) {
+  bool Ended = false;
+  auto A = Render(std::vector<std::string>{"AB\x1aSAUCE00", "more"}, &Ended);
+  EXPECT_TRUE(Ended);
+  EXPECT_EQ(CellAt(*A, 3, 1).Ch, 0);
+  EXPECT_EQ(A->CurX, 3);
+}
+
+TEST(AnsiInterpreter, BufferEndsAtLine5000) {
+  bool Ended = false;
+  auto A = Render(Lfs(4999) + "abc", &Ended);
+  EXPECT_FALSE(Ended);
+  EXPECT_EQ(A->Lines, 5000);
+  EXPECT_EQ(CellAt(*A, 1, 5000).Ch, 'a');
+  // A line feed on line 5000 ends the stream.
+  A = Render(Lfs(4999) + "a\nb", &Ended);
+  EXPECT_TRUE(Ended);
+  EXPECT_EQ(CellAt(*A, 1, 5000).Ch, 'a');
+  // Text past the last cell keeps overwriting it.
+  A = Render(Lfs(4999) + std::string(79, 'x') + "YZ", &Ended);
+  EXPECT_FALSE(Ended);
+  EXPECT_EQ(CellAt(*A, 80, 5000).Ch, 'Z');
+  EXPECT_EQ(A->CurX, 80);
+  EXPECT_EQ(A->CurY, 5000);
+  // Moves cannot leave the buffer.
+  A = Render(Lfs(4999) + "\x1b[200B\x1b[200Cq");
+  EXPECT_EQ(A->CurY, 5000);
+  EXPECT_EQ(CellAt(*A, 80, 5000).Ch, 'q');
+}
+
+TEST(AnsiInterpreter, ClearEmptiesEverything) {
+  auto A = Render("\x1b[1;31m|1" "\x1b[5;5Hxyz\x1b[s\x1b[2");
+  A->Clear();
+  EXPECT_EQ(A->Attr, 7);
+  EXPECT_EQ(A->CurX, 1);
+  EXPECT_EQ(A->CurY, 1);
+  EXPECT_EQ(A->Lines, 1);
+  EXPECT_EQ(A->EscState, 0);
+  EXPECT_FALSE(A->PipePending);
+  EXPECT_EQ(CellAt(*A, 5, 5).Ch, 0);
+  EXPECT_EQ(A->SavedX, 1);
+  EXPECT_EQ(A->SavedY, 1);
+}
+
+TEST(AnsiInterpreter, LineRoutines) {
+  auto A = Render("one\r\ntwo\r\nthree");
+  EXPECT_EQ(A->LineText(2).substr(0, 3), "two");
+  EXPECT_EQ(A->LineText(2).size(), 80u);
+  EXPECT_EQ(A->LineText(4), "");
+  A->SetLineAttr(0x1F, 1);
+  EXPECT_EQ(CellAt(*A, 80, 1).Attr, 0x1F);
+  A->DeleteLine(1);
+  EXPECT_EQ(A->Lines, 2);
+  EXPECT_EQ(A->LineText(1).substr(0, 3), "two");
+  EXPECT_EQ(A->LineText(2).substr(0, 5), "three");
+  // The old last line keeps its cells.
+  EXPECT_EQ(CellAt(*A, 1, 3).Ch, 't');
+}

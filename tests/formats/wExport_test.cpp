@@ -1,0 +1,350 @@
+#include "wExport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "FormatsTestKit.h"
+#include "tarvello_ansiloader.h"
+#include "wConsole.h"
+
+namespace {
+
+TConsoleImageRec Cleared() {
+  TConsoleImageRec I;
+  std::memset(&I, 0, sizeof I);
+  ClearImage(I);
+  return I;
+}
+
+std::string Spaces(std::size_t N) { return std::string(N, ' '); }
+
+// Renders bytes with the interpreter, as the readers do.
+std::unique_ptr<TMsgBaseAnsi> Render(const std::string& S) {
+  auto A = std::make_unique<TMsgBaseAnsi>();
+  for (std::size_t Pos = 0; Pos < S.size(); Pos += 4096) {
+    std::size_t N = std::min<std::size_t>(4096, S.size() - Pos);
+    if (A->ProcessBuffer(reinterpret_cast<const Byte*>(S.data() + Pos), static_cast<std::uint16_t>(N))) break;
+  }
+  return A;
+}
+
+// Bytes the reader takes as text: everything but the controls it acts on and the pipe.
+Byte TextByte(std::mt19937& R) {
+  for (;;) {
+    Byte C = static_cast<Byte>(R() & 255);
+    if (C != 9 && C != 10 && C != 12 && C != 13 && C != 26 && C != 27 && C != '|') return C;
+  }
+}
+
+}  // namespace
+
+TEST(ColorToSgr, CodesGiveTheirSequences) {
+  struct Case {
+    int Color, Attr;
+    std::string Out;
+  } Cases[] = {
+      {1, 0x01, "\x1b[0;34m\x1b[40m"},
+      {1, 71, "\x1b[0;34m\x1b[41m"},
+      {0, 0x70, "\x1b[0;30m\x1b[47m"},
+      {6, 0x36, "\x1b[0;33m\x1b[46m"},
+      {12, 0x0C, "\x1b[1;31m"},
+      {15, 0x9F, "\x1b[1;37m"},
+      {22, 0x60, "\x1b[43m"},
+      {16, 0x07, "\x1b[40m"},
+      // Bit 7 survives: the background takes SGR 5 after it.
+      {25, 0x9F, "\x1b[44;5m"},
+      {31, 0xF0, "\x1b[47;5m"},
+      {7, 0x97, "\x1b[0;37m\x1b[44;5m"},
+      {32, 0x07, ""},
+      {255, 0x07, ""},
+  };
+  for (const Case& C : Cases)
+    EXPECT_EQ(ColorToSgr(static_cast<Byte>(C.Color), static_cast<Byte>(C.Attr)), C.Out) << C.Color << "/" << C.Attr;
+}
+
+TEST(LayerWriters, ClearedLayerGivesExactBytesForEachPreparation) {
+  const TConsoleImageRec I = Cleared();
+  const std::string Body = "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(2000);
+  struct Case {
+    int Prep;
+    std::string Out;
+  } Ansi[] = {
+      {0, Body},
+      {PrepNone, Body},
+      {PrepClearScreen, "\x1b[2J" + Body},
+      {PrepHome, Body + "\x1b[1;1H"},
+  };
+  ASSERT_EQ(ImageUsedLines(I), 25);
+  for (const Case& C : Ansi) EXPECT_EQ(AnsiFileBytes(I, static_cast<Byte>(C.Prep), 25), C.Out) << C.Prep;
+
+  const std::string PipeBody = "|07|16" + Spaces(2000);
+  Case Pipe[] = {
+      {0, PipeBody},
+      {1, "|CL" + PipeBody},
+      {2, "|PO" + PipeBody},
+      {3, "|CL|PO" + PipeBody},
+      {4, PipeBody + "|[X01|[Y01"},
+      {5, PipeBody},
+  };
+  for (const Case& C : Pipe) EXPECT_EQ(PipeFileBytes(I, static_cast<Byte>(C.Prep), 25), C.Out) << C.Prep;
+
+  std::string Text;
+  for (int Y = 1; Y <= 25; ++Y) Text += Spaces(79) + (Y < 25 ? "\r\n" : "");
+  EXPECT_EQ(TextFileBytes(I, 25), Text);
+  EXPECT_EQ(Text.size(), 25u * 79 + 24 * 2);
+}
+
+TEST(LayerWriters, RowCountFollowsSaveToCursor) {
+  TConsoleImageRec I = Cleared();
+  SaveToCursor = true;
+  EXPECT_EQ(RowsToWrite(I, 1), 1);
+  EXPECT_EQ(RowsToWrite(I, 10), 10);
+  SaveToCursor = false;
+  EXPECT_EQ(RowsToWrite(I, 1), 25);
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(80));
+  EXPECT_EQ(TextFileBytes(I, 1), Spaces(79));
+}
+
+TEST(LayerWriters, ColourChangesCostOnlyWhatChanged) {
+  TConsoleImageRec I = Cleared();
+  I.At(1, 1) = {31, 'A'};
+  I.At(2, 1) = {23, 'B'};
+  I.At(3, 1) = {0x27, 'C'};  // background alone changes
+  I.At(4, 1) = {0x27, 0};    // a zero character is a zero byte
+  const std::string Row1 = AnsiFileBytes(I, PrepNone, 1);
+  const std::string Want = std::string("\x1b[1;37m\x1b[44mA\x1b[0;37m\x1b[44mB\x1b[42mC") + '\0';
+  EXPECT_EQ(Row1.substr(0, Want.size()), Want);
+  // A second row in the attribute the first ended with writes no sequence at all.
+  TConsoleImageRec J = Cleared();
+  const std::string Two = AnsiFileBytes(J, PrepNone, 2);
+  EXPECT_EQ(Two, "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(160));
+}
+
+TEST(LayerWriters, FirstCellColoursAreWrittenEvenWhenBlack) {
+  TConsoleImageRec I = Cleared();
+  for (int X = 1; X <= 80; ++X) I.At(X, 1) = {0, 0};
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;30m\x1b[40m\x1b[40m" + std::string(80, '\0'));
+  EXPECT_EQ(PipeFileBytes(I, 5, 1), "|00|16" + std::string(80, '\0'));
+  auto A = Render(AnsiFileBytes(I, PrepNone, 1));
+  EXPECT_EQ(A->Data[0].Cell[0].Attr, 0);
+}
+
+TEST(LayerWriters, PipeCodesCarryBit7AsBackground24To31) {
+  TConsoleImageRec I = Cleared();
+  I.At(1, 1) = {159, 'X'};
+  EXPECT_EQ(PipeFileBytes(I, 5, 1).substr(0, 7), "|15|25X");
+}
+
+TEST(LayerWriters, RowsThatStopShortOfColumn80EndWithCrLf) {
+  TConsoleImageRec I = Cleared();
+  I.X1 = 75;
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 2), "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(6) + "\r\n" + Spaces(6));
+}
+
+// Every cell the reader can take as text comes back where it was, in its
+// attribute, bit 7 and black included.
+TEST(LayerWriters, AnsiRoundTripGivesEveryCellBack) {
+  std::mt19937 R(12345);
+  for (int Round = 0; Round < 20; ++Round) {
+    TConsoleImageRec I = Cleared();
+    for (int Y = 1; Y <= 25; ++Y)
+      for (int X = 1; X <= 80; ++X) {
+        // Runs of one attribute, as in real art, with every attribute value in play.
+        Byte A = (R() % 4 == 0) ? static_cast<Byte>(R() & 255) : (X > 1 ? I.At(X - 1, Y).Attr : 0x07);
+        I.At(X, Y) = {A, TextByte(R)};
+      }
+    const std::string Bytes = AnsiFileBytes(I, static_cast<Byte>(Round % 4), 25);
+    auto A = Render(Bytes);
+    // Home's cursor move after a full last row is handled on line 26.
+    ASSERT_LE(A->Lines, Round % 4 == PrepHome ? 26 : 25);
+    for (int Y = 1; Y <= 25; ++Y)
+      for (int X = 1; X <= 80; ++X) {
+        const auto& C = A->Data[Y - 1].Cell[X - 1];
+        ASSERT_EQ(C.Ch, I.At(X, Y).Ch) << "round " << Round << " cell " << X << "," << Y;
+        ASSERT_EQ(C.Attr, I.At(X, Y).Attr) << "round " << Round << " cell " << X << "," << Y;
+      }
+  }
+}
+
+TEST(RowRoutines, MeasureAndFillRows) {
+  TConsoleImageRec I = Cleared();
+  EXPECT_FALSE(IsImageLineEmpty(I, 3));
+  EXPECT_TRUE(IsImageEmpty(I));
+  for (int Y = 2; Y <= 25; ++Y) PutImageLine(I, 0, Y, "", 7);
+  EXPECT_EQ(ImageUsedLines(I), 1);
+  EXPECT_TRUE(IsImageLineEmpty(I, 2));
+  EXPECT_EQ(I.At(80, 2).Attr, 0);
+  EXPECT_FALSE(IsImageEmpty(I));
+  // Row 1 is never tested.
+  PutImageLine(I, 0, 1, "", 7);
+  EXPECT_EQ(ImageUsedLines(I), 1);
+  PutImageLine(I, 4, 10, "Hello", 0x1E);
+  EXPECT_EQ(ImageUsedLines(I), 10);
+  EXPECT_EQ(I.At(5, 10).Ch, 'H');
+  EXPECT_EQ(I.At(5, 10).Attr, 0x1E);
+  EXPECT_EQ(I.At(4, 10).Ch, 0);
+  EXPECT_EQ(ImageLineLength(I, 10), 9);
+  EXPECT_EQ(ImageLineText(I, 10), "    Hello");
+  EXPECT_EQ(ImageLineLength(I, 11), 0);
+  EXPECT_FALSE(LineHasControlChars(Cleared(), 1));
+  EXPECT_TRUE(LineHasControlChars(I, 10));
+  TConsoleImageRec J = Cleared();
+  J.At(3, 1).Ch = 128;
+  EXPECT_FALSE(LineHasControlChars(J, 1));
+  J.At(3, 1).Ch = 129;
+  EXPECT_TRUE(LineHasControlChars(J, 1));
+  // Text past column 80 is cut, not run into the next row.
+  PutImageLine(J, 78, 5, "abcdef", 7);
+  EXPECT_EQ(J.At(80, 5).Ch, 'b');
+  EXPECT_EQ(J.At(1, 6).Ch, ' ');
+}
+
+TEST(LayerWriters, PascalSourceHasItsHeaderAndOnePiecePerCell) {
+  TConsoleImageRec I = Cleared();
+  I.At(1, 1) = {0x1F, 'A'};
+  I.At(2, 1) = {7, 0};
+  const std::string S = PascalFileBytes(I);
+  const std::string Head =
+      "{ TheDraw Pascal Screen Image. }\nIMAGEDATA_WIDTH=80;\nIMAGEDATA_DEPTH=25;\n"
+      "IMAGEDATA_LENGTH=4000;\nIMAGEDATA : array [1..4000] of Char = (\n";
+  ASSERT_EQ(S.substr(0, Head.size()), Head);
+  EXPECT_EQ(S.substr(Head.size(), 24), "'A' ,#31 ,' ' ,#7  ,' ' ");
+  EXPECT_EQ(S.substr(S.size() - 22), "' ' ,#7  ,' ' ,#7  );\n");
+  EXPECT_EQ(std::count(S.begin(), S.end(), '\n'), 5 + 334);
+}
+
+class LayerFileTest : public TempDirTest {};
+
+TEST_F(LayerFileTest, WritersPutTheEncodedBytesInTheFile) {
+  TConsoleImageRec I = Cleared();
+  I.At(1, 1) = {0x1E, 'x'};
+  ASSERT_TRUE(SaveAnsiFile(Path("a.ans"), I, false));
+  EXPECT_EQ(ReadAll(Path("a.ans")), AnsiFileBytes(I, PrepNone, 25));
+  ASSERT_TRUE(SaveTextFile(Path("a.asc"), I));
+  EXPECT_EQ(ReadAll(Path("a.asc")), TextFileBytes(I, 25));
+  ASSERT_TRUE(SavePascalFile(Path("a.pas"), I));
+  EXPECT_EQ(ReadAll(Path("a.pas")), PascalFileBytes(I));
+  EXPECT_TRUE(SaveAnsiFile("", I, false));
+}
+
+TEST_F(LayerFileTest, FailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
+  WriteAll(Path("keep.ans"), "old");
+  WriteAll(Path("keep.ans.tmp"), "mine");
+  ASSERT_TRUE(WriteFileSafely(Path("keep.ans"), "new"));
+  EXPECT_EQ(ReadAll(Path("keep.ans")), "new");
+  EXPECT_EQ(ReadAll(Path("keep.ans.tmp")), "mine");
+  // A directory in the way, a directory that does not exist.
+  std::filesystem::create_directory(Path("dir.ans"));
+  EXPECT_FALSE(WriteFileSafely(Path("dir.ans"), "x"));
+  EXPECT_TRUE(std::filesystem::is_directory(Path("dir.ans")));
+  EXPECT_FALSE(WriteFileSafely(Path("nowhere/x.ans"), "x"));
+  EXPECT_FALSE(WriteFileSafely("", "x"));
+  int Files = 0;
+  for (auto& E : std::filesystem::directory_iterator(Dir)) (void)E, ++Files;
+  EXPECT_EQ(Files, 3);
+}
+
+TEST_F(LayerFileTest, ReplacedFileKeepsItsPermissions) {
+  WriteAll(Path("p.ans"), "old");
+  chmod(Path("p.ans").c_str(), 0640);
+  ASSERT_TRUE(WriteFileSafely(Path("p.ans"), "new"));
+  struct stat St {};
+  ASSERT_EQ(stat(Path("p.ans").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0640u);
+}
+
+TEST_F(LayerFileTest, NativeLayerRoundTripAndDamagedFiles) {
+  TConsoleImageRec I = Cleared();
+  I.At(7, 3) = {0x4F, 'Q'};
+  TLayerRec Rec{};
+  Rec.NameLen = 5;
+  std::memcpy(Rec.Name, "Layer", 5);
+  Rec.Index = 4;
+  Rec.Extra2 = -5;
+  ASSERT_TRUE(SaveLayerFile(Path("l.tvl"), I, Rec));
+  EXPECT_EQ(ReadAll(Path("l.tvl")).size(), 8135u);
+  TConsoleImageRec O;
+  TLayerRec ORec;
+  ASSERT_TRUE(LoadLayerFile(Path("l.tvl"), O, ORec));
+  EXPECT_EQ(std::memcmp(&O, &I, sizeof I), 0);
+  EXPECT_EQ(std::memcmp(&ORec, &Rec, sizeof Rec), 0);
+
+  // Short, missing: nothing changes.
+  WriteAll(Path("short.tvl"), ReadAll(Path("l.tvl")).substr(0, 8134));
+  TConsoleImageRec Keep = Cleared();
+  TLayerRec KeepRec{};
+  EXPECT_FALSE(LoadLayerFile(Path("short.tvl"), Keep, KeepRec));
+  EXPECT_FALSE(LoadLayerFile(Path("none.tvl"), Keep, KeepRec));
+  EXPECT_EQ(std::memcmp(&Keep, &I, 8000) != 0, true);
+  EXPECT_TRUE(IsImageEmpty(Keep));
+  EXPECT_EQ(KeepRec.NameLen, 0);
+
+  // Out-of-range fields are clamped; extra bytes after the first record are ignored.
+  std::string Bad = ReadAll(Path("l.tvl"));
+  Bad[0] = static_cast<char>(200);
+  Bad[128 + 8000] = static_cast<char>(250);  // cursor column
+  Bad[128 + 8003] = 0;                       // left column
+  Bad[128 + 8006] = static_cast<char>(99);   // bottom row
+  WriteAll(Path("bad.tvl"), Bad + "trailing");
+  ASSERT_TRUE(LoadLayerFile(Path("bad.tvl"), O, ORec));
+  EXPECT_EQ(ORec.NameLen, 12);
+  EXPECT_EQ(O.CursorX, 80);
+  EXPECT_EQ(O.X1, 1);
+  EXPECT_EQ(O.Y2, 25);
+}
+
+TEST_F(LayerFileTest, AnsiFileFillsOneLayer) {
+  struct Case {
+    const char* Name;
+    std::string Data;
+    int Row, Col;
+    int Ch, Attr;
+  } Cases[] = {
+      {"3 lines land in rows 1 to 3", "a\r\nb\r\nc", 1, 3, 'c', 7},
+      {"unwritten ends are zero cells", "a\r\nb\r\nc", 3, 2, 0, 0},
+      {"rows below are blanks in 7", "a\r\nb\r\nc", 1, 4, ' ', 7},
+      {"empty file: row 1 is zero cells", "", 40, 1, 0, 0},
+      {"empty file: row 2 is blank", "", 40, 2, ' ', 7},
+      {"40 lines keep the first 25", [] {
+         std::string S;
+         for (int I = 1; I <= 40; ++I) S += std::string(1, static_cast<char>('A' + I % 26)) + "\r\n";
+         return S;
+       }(), 1, 25, 'A' + 25 % 26, 7},
+      {"SAUCE after SUB is not drawn", "x\x1aSAUCE00title", 2, 1, 0, 0},
+  };
+  for (const Case& C : Cases) {
+    WriteAll(Path("f.ans"), C.Data);
+    TConsoleImageRec I;
+    std::memset(&I, 0xAA, sizeof I);
+    ASSERT_TRUE(LoadAnsiFile(Path("f.ans"), I)) << C.Name;
+    EXPECT_EQ(I.At(C.Row, C.Col).Ch, C.Ch) << C.Name;
+    EXPECT_EQ(I.At(C.Row, C.Col).Attr, C.Attr) << C.Name;
+    EXPECT_EQ(I.CursorX, 1) << C.Name;
+    EXPECT_EQ(I.Y2, 25) << C.Name;
+  }
+  TConsoleImageRec I = Cleared();
+  EXPECT_FALSE(LoadAnsiFile(Path("missing.ans"), I));
+  EXPECT_TRUE(IsImageEmpty(I));
+}
+
+TEST_F(LayerFileTest, AnsiScreenReadsTheSauceRecordToo) {
+  RecSauceInfo S;
+  ClearSauce(S);
+  std::memcpy(S.ID, "SAUCE", 5);
+  std::memcpy(S.Title, "Screen", 6);
+  WriteAll(Path("s.ans"), std::string("\x1b[1;32mhi\x1a") + std::string(reinterpret_cast<char*>(&S), 128));
+  TConsoleImageRec I = Cleared();
+  I.X1 = 3;
+  RecSauceInfo Out;
+  LoadAnsiScreen(Path("s.ans"), I, Out);
+  EXPECT_EQ(std::string(Out.Title, 6), "Screen");
+  EXPECT_EQ(I.At(1, 1).Ch, 'h');
+  EXPECT_EQ(I.At(1, 1).Attr, 10);
+  EXPECT_EQ(I.At(1, 2).Ch, 0);
+  EXPECT_EQ(I.X1, 3);
+}
