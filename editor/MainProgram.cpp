@@ -6,6 +6,7 @@
 #include "wCursor.h"
 #include "wDialogs.h"
 #include "wEffects.h"
+#include "wExport.h"
 #include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wIniFile.h"
@@ -18,6 +19,7 @@
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -83,6 +85,8 @@ void InitEditorState() {
   LoadSettings();
   Settings.WorkDir = CurrentDir();
   GrChar.SaveToCursorOption = false;
+  SaveToCursor = false;
+  ResetUndo();
   FontsPath = ReadFontsPath();
   ClearDocSauce();
 

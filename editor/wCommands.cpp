@@ -12,6 +12,7 @@
 #include "wGlobal.h"
 #include "wImageBuf.h"
 #include "wEditState.h"
+#include "wFileCmds.h"
 #include "wLayers.h"
 #include "wLineInput.h"
 #include "wLineTools.h"
@@ -22,6 +23,7 @@
 #include "wStatusBar.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ const TCommand Commands[] = {
     {"Tab", CharKey(KeyTab), TabKey, 0},
     {"New line", CharKey(KeyEnter), NewLine, 0},
     {"Menu", CharKey(KeyEsc), RunMenu, 0},
+    {"Undo", CharKey(KeyCtrlZ), UndoRestore, 0},
     // Alt keys.
     {"Next foreground", ExtKey(ScanAltQ), CmdCycleFore, 0},
     {"Next background", ExtKey(ScanAltW), CmdCycleBack, 0},
@@ -53,6 +56,9 @@ const TCommand Commands[] = {
     {"Insert column", ExtKey(ScanAltL), CmdInsertColumn, 20},
     {"Insert line", ExtKey(ScanAltN), CmdInsertLine, 20},
     {"Delete line", ExtKey(ScanAltM), CmdDeleteLine, 20},
+    {"Save As", ExtKey(ScanAltS), CmdSaveAs, 0},
+    {"Open", ExtKey(ScanAltO), CmdOpen, 20},
+    {"Undo step", ExtKey(ScanUndo), UndoStep, 0},
     // Function keys: the characters of the selected set.
     {"F1 character", ExtKey(ScanF1), CmdFKey<1>, 2},
     {"F2 character", ExtKey(ScanF2), CmdFKey<2>, 2},
@@ -114,7 +120,7 @@ const TCommand* FindCommandByName(const char* Name) {
   return nullptr;
 }
 
-void OfferUndo(Byte Weight) { (void)Weight; }
+void OfferUndo(Byte Weight) { SaveUndoSnapshot(Weight, CurLayerImage()); }
 
 bool RunKeyCommand(TKey Key) {
   const TCommand* C = FindCommand(Key);
@@ -265,6 +271,7 @@ void ShutDown() {
   delete MainMenu;
   MainMenu = nullptr;
   SaveSettings();
+  DeleteUndoFiles();
   // The output object sends what it still holds and puts back the terminal
   // settings it found; the process exit puts back those of the start.
   delete ConsoleOut;

@@ -1,5 +1,24 @@
 #include "wFileCmds.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "wAnsiImport.h"
+#include "wConsole.h"
+#include "wDialogs.h"
+#include "wEditState.h"
+#include "wExport.h"
+#include "wExportAll.h"
+#include "wFileIO.h"
+#include "wLayers.h"
+#include "wNativeFile.h"
+#include "wSettings.h"
+#include "wStrUtil.h"
+#include "wTyping.h"
+
 RecSauceInfo DocSauce{};
 bool HasSauce = false;
 std::vector<std::string> SauceComments;
@@ -9,3 +28,175 @@ void ClearDocSauce() {
   HasSauce = false;
   SauceComments.clear();
 }
+
+namespace {
+
+const char* const kWriteError = "Error Writing File!";
+const char* const kOpenError = "Error Opening File!";
+const char* const kUnsupported = "Unsupported type";
+
+const char* MaskOf(Byte Format) {
+  switch (Format) {
+    case FormatMystic: return "*.mys";
+    case FormatText: return "*.asc";
+    case FormatLayer: return "*.tvl";
+    default: return "*.ans";
+  }
+}
+
+// The upper-case extension of the name part of a path.
+std::string UpperExt(const std::string& Path) {
+  const std::string Name = NamePart(Path);
+  const std::size_t P = Name.rfind('.');
+  return P == std::string::npos ? std::string() : UpperStr(Name.substr(P + 1));
+}
+
+// The writers of the current layer, by format.
+bool WriteLayer(Byte Format, const std::string& Name) {
+  const TConsoleImageRec& Image = CurLayerImage();
+  switch (Format) {
+    case FormatAnsi: {
+      const Byte Prep = PickPreparation();
+      return WriteFileSafely(Name, AnsiFileBytes(Image, Prep, RowsToWrite(Image, GrChar.LoopY)));
+    }
+    case FormatMystic: {
+      const Byte Prep = PickPreparationEx();
+      return WriteFileSafely(Name, PipeFileBytes(Image, Prep, RowsToWrite(Image, GrChar.LoopY)));
+    }
+    case FormatText: return WriteFileSafely(Name, TextFileBytes(Image, RowsToWrite(Image, GrChar.LoopY)));
+    case FormatLayer: return SaveLayerFile(Name, Image, LayerRecs[CurLayer]);
+    default: return false;
+  }
+}
+
+// The steps Save As and Export share: format, name, write, report.
+void SaveDialog(bool AllLayers) {
+  const Byte Format = PickSaveFormat();
+  if (Format == 0) return;
+  const std::string Name = SaveFileDialog(" Save As ", NamePart(DocFileName), Settings.WorkDir, MaskOf(Format));
+  if (Name.empty()) return;
+  const bool Ok = AllLayers && Format == FormatAnsi ? ExportAnsiAllLayers(Name) : WriteLayer(Format, Name);
+  if (!Ok) {
+    ShowMsgBox(0, kWriteError);
+    return;
+  }
+  Modified = false;
+  DocFileName = Name;
+}
+
+}  // namespace
+
+void SaveAsDialog(const TConsoleImageRec& Image) {
+  (void)Image;  // the command always saves the current layer
+  SaveDialog(false);
+}
+
+void ExportDialog() { SaveDialog(true); }
+
+void NewFile() {
+  if (Modified) {
+    if (ShowMsgBox(1, "Save File?") && !SaveAllLayersFile()) return;
+    ClearScreen();
+    Modified = false;
+  }
+  ClearScreen();
+  const int N = LayerCount;
+  for (int I = 1; I <= N; ++I) DeleteLayer(static_cast<Byte>(I));
+  CurLayer = 1;
+  ClearDocSauce();
+  ShowImage(CurLayerImage());
+  std::memset(&LayerRecs[1], 0, sizeof(TLayerRec));
+  SetLayerName(LayerRecs[1], "Layer #1");
+  LayerRecs[1].Index = 1;
+  DocFileName = "untitled.ans";
+  Modified = false;
+}
+
+std::vector<std::string> SauceCommentsFromTail(const Byte* Tail, std::size_t Size, Byte Count) {
+  std::vector<std::string> Lines;
+  const std::size_t Block = SauceRecordSize + 5 + 64 * std::size_t{Count};
+  if (Count == 0 || Size < Block) return Lines;
+  const Byte* P = Tail + (Size - Block);
+  if (std::memcmp(P, "COMNT", 5) != 0) return Lines;
+  for (std::size_t I = 0; I < Count; ++I)
+    Lines.emplace_back(reinterpret_cast<const char*>(P + 5 + 64 * I), 64);
+  return Lines;
+}
+
+std::vector<std::string> ReadSauceComments(const std::string& FileName, Byte Count) {
+  const std::size_t Block = SauceRecordSize + 5 + 64 * std::size_t{Count};
+  const std::int64_t Size = FileSizeOf(FileName);
+  if (Count == 0 || Size < static_cast<std::int64_t>(Block)) return {};
+  int Fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return {};
+  std::string Tail(Block, '\0');
+  std::size_t Got = 0;
+  while (Got < Block) {
+    ssize_t N = pread(Fd, Tail.data() + Got, Block - Got, static_cast<off_t>(Size - Block + Got));
+    if (N <= 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  close(Fd);
+  if (Got < Block) return {};
+  return SauceCommentsFromTail(reinterpret_cast<const Byte*>(Tail.data()), Block, Count);
+}
+
+bool OpenFile() {
+  const std::string Name = OpenFileDialog(" Open File ", Settings.WorkDir, "*.*");
+  if (Name.empty()) return false;
+  const std::string Ext = UpperExt(Name);
+  if (Ext != "TVL" && Ext != "ANS") {
+    ShowMsgBox(0, kUnsupported);
+    return true;
+  }
+  // The loaders fill these; the document's own state stays until one succeeds.
+  RecSauceInfo Sauce;
+  ClearSauce(Sauce);
+  const bool OldHas = HasSauce;
+  const bool Loaded = Ext == "TVL" ? LoadAllLayersFile(Name, CurLayer, Sauce) : LoadAnsiDocument(Name, Sauce);
+  if (!Loaded) {
+    HasSauce = OldHas;
+    ShowMsgBox(0, kOpenError);
+    return true;
+  }
+  DocFileName = Name;
+  DocSauce = Sauce;
+  SauceComments.clear();
+  if (HasSauce && DocSauce.Comments > 0) SauceComments = ReadSauceComments(Name, DocSauce.Comments);
+  ShowImage(CurLayerImage());
+  Modified = false;
+  GotoXY(1, 1);
+  return true;
+}
+
+bool OpenIntoLayer() {
+  const std::string Name = OpenFileDialog(" Open File ", Settings.WorkDir, "*.*");
+  if (Name.empty()) return false;
+  const std::string Ext = UpperExt(Name);
+  bool Loaded = false;
+  if (Ext == "TVL") {
+    TConsoleImageRec Image;
+    TLayerRec Rec;
+    Loaded = LoadLayerFile(Name, Image, Rec);
+    if (Loaded) {
+      CurLayerImage() = Image;
+      LayerRecs[CurLayer] = Rec;
+    }
+  } else if (Ext == "ANS") {
+    Loaded = LoadAnsiFile(Name, CurLayerImage());
+  } else {
+    ShowMsgBox(0, kUnsupported);
+    return false;
+  }
+  if (!Loaded) {
+    ShowMsgBox(0, kOpenError);
+    return false;
+  }
+  ShowImage(CurLayerImage());
+  SetModified();
+  return true;
+}
+
+void CmdSaveAs() { SaveAsDialog(CurLayerImage()); }
+
+void CmdOpen() { OpenFile(); }

@@ -4,10 +4,12 @@
 // document came from a file that carried one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "wANSI.h"
+#include "wTypes.h"
 
 // The document's SAUCE record, as read from the file it was opened from and
 // as changed by the SAUCE editor; 128 zero bytes for a document without one.
@@ -20,3 +22,40 @@ extern std::vector<std::string> SauceComments;
 
 // Zeroes DocSauce, clears HasSauce and empties SauceComments.
 void ClearDocSauce();
+
+// Save formats as the format picker numbers them; 4 is the single-layer
+// native file, which the picker does not offer.
+constexpr Byte FormatAnsi = 1;
+constexpr Byte FormatMystic = 2;
+constexpr Byte FormatText = 3;
+constexpr Byte FormatLayer = 4;
+
+// Save As: the current layer in a chosen format. On success the chosen path
+// becomes the document's name and the modified flag is cleared; a failed
+// write is reported and changes neither.
+void SaveAsDialog(const TConsoleImageRec& Image);
+// Export: all layers as one ANSI file, or the current layer as pipe code or
+// plain text; name and flag as Save As.
+void ExportDialog();
+// New: offers to save a modified document (a cancelled or failed save stops
+// New), then leaves one cleared "Layer #1", "untitled.ans" and no SAUCE.
+void NewFile();
+// Open: a whole document (".tvl" native, ".ans" ANSI) into the current layer
+// on. True when a name was chosen. A load that fails, or any other
+// extension, changes nothing and is reported.
+bool OpenFile();
+// Open into the current layer: the first layer of a native file or the first
+// 25 lines of an ANSI file; the name and SAUCE state stay. True when loaded.
+bool OpenIntoLayer();
+
+// The comment lines of a SAUCE record with Count lines from the last bytes of
+// a file (Tail, Size bytes): the block starts 128 + 5 + 64 x Count bytes
+// before the end with "COMNT". Empty when the tail is too short or the block
+// is missing.
+std::vector<std::string> SauceCommentsFromTail(const Byte* Tail, std::size_t Size, Byte Count);
+// The same read from a file.
+std::vector<std::string> ReadSauceComments(const std::string& FileName, Byte Count);
+
+// The key-loop commands: Alt-S (Save As of the current layer), Alt-O (Open).
+void CmdSaveAs();
+void CmdOpen();

@@ -8,9 +8,9 @@
 #include <cerrno>
 
 #include "wEditState.h"
+#include "wCommands.h"
 #include "wConsole.h"
 #include "wCursor.h"
-#include "wCommands.h"
 #include "wDialogs.h"
 #include "wEffects.h"
 #include "wLayers.h"
@@ -68,7 +68,9 @@ void TypeChar() {
   // TheDraw font typing needs a loaded font; that mode is never set without one.
   if (DrawMode == DrawFont) return;
   Byte Attr = GrChar.CurAttr;
-  // A key typed with an effect weighs 2 more in the undo count.
+  // Each step that changes the layer offers its own snapshot weight first,
+  // so a snapshot taken by the last one already shows the shifted row; a
+  // key typed with an effect weighs 2 more.
   if (FxMode == FxCase) {
     OfferUndo(2);
     Attr = CaseFxAttr(KeyChar);
@@ -76,9 +78,13 @@ void TypeChar() {
     OfferUndo(2);
     Attr = FadeFxAttr(KeyChar);
   }
-  if (GrChar.InsertMode) OpenInsertGap();
+  if (GrChar.InsertMode) {
+    OfferUndo(2);
+    OpenInsertGap();
+  }
   const Byte X = WhereX(), Y = WhereY();
   const Byte Ch = MapTypedChar(DrawMode, KeyChar);
+  OfferUndo(2);
   if (Ch != 0) {
     WriteXY(X, Y, Attr, std::string(1, static_cast<char>(Ch)));
     LayerSetCell(X, Y, Attr, static_cast<char>(Ch));

@@ -1,9 +1,10 @@
-// Feeds arbitrary file tails to the SAUCE reader.
+// Feeds arbitrary file tails to the SAUCE reader and the comment-block reader.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "wANSI.h"
+#include "wFileCmds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   RecSauceInfo R;
@@ -11,5 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (Has != IsSauceRecord(R) && Size >= SauceRecordSize) __builtin_trap();
   std::string Title(R.Title, sizeof R.Title);
   (void)FilterPrintable(Title);
+  // The comment block the record announces, read from the same tail.
+  auto Lines = SauceCommentsFromTail(Data, Size, R.Comments);
+  if (!Lines.empty() && (Lines.size() != R.Comments || Size < 133 + 64 * Lines.size())) __builtin_trap();
   return 0;
 }

@@ -54,13 +54,14 @@ TEST(CommandTable, KeysFindTheirRows) {
   }
 }
 
-TEST(CommandTable, FunctionKeysOfferTwoTheLayerCommandsTwentyAndTheOtherKeysNone) {
-  // The Alt-key line, column, global, line-tool, block and open commands.
-  const Byte Heavy[] = {ScanAltT, ScanAltO, ScanAltG, ScanAltK, ScanAltL, ScanAltB, ScanAltN, ScanAltM};
+// F1..F10 offer 2; the Alt commands that change much of the layer (block,
+// global, line tools, open, line and column insert and delete) offer 20.
+TEST(CommandTable, SnapshotWeightsFollowTheKeys) {
+  const Byte Heavy[] = {ScanAltB, ScanAltG, ScanAltT, ScanAltO, ScanAltN, ScanAltM, ScanAltL, ScanAltK};
   for (const TCommand& C : CommandTable()) {
     const bool FKey = C.Key.Ext && C.Key.Code >= ScanF1 && C.Key.Code <= ScanF10;
-    const bool IsHeavy = C.Key.Ext && std::find(std::begin(Heavy), std::end(Heavy), C.Key.Code) != std::end(Heavy);
-    EXPECT_EQ(C.UndoWeight, FKey ? 2 : IsHeavy ? 20 : 0) << C.Name;
+    const bool Big = C.Key.Ext && std::find(std::begin(Heavy), std::end(Heavy), C.Key.Code) != std::end(Heavy);
+    EXPECT_EQ(C.UndoWeight, FKey ? 2 : Big ? 20 : 0) << C.Name;
   }
 }
 

@@ -1,0 +1,95 @@
+#include "wNativeFile.h"
+
+#include <cstring>
+
+#include "wDialogs.h"
+#include "wExport.h"
+#include "wFileCmds.h"
+#include "wFileIO.h"
+#include "wLayers.h"
+#include "wSettings.h"
+#include "wStrUtil.h"
+
+std::string AllLayersFileBytes() {
+  std::string Out;
+  Out.reserve(NativeRecordSize * LayerCount + SauceRecordSize);
+  for (int L = 1; L <= LayerCount; ++L) {
+    Out.append(reinterpret_cast<const char*>(&LayerRecs[L]), sizeof(TLayerRec));
+    Out.append(reinterpret_cast<const char*>(&LayerImages[L]), sizeof(TConsoleImageRec));
+  }
+  if (HasSauce) Out.append(reinterpret_cast<const char*>(&DocSauce), sizeof DocSauce);
+  return Out;
+}
+
+bool NativeLayersFromBytes(const Byte* Data, std::size_t Size, std::size_t MaxLayers, TNativeLayers& Out) {
+  Out = TNativeLayers{};
+  RecSauceInfo Sauce;
+  bool Has = SauceFromBytes(Data, Size, Sauce);
+  // A tail that reads "SAUCE" but leaves no whole records before it is part
+  // of the last image, not a record.
+  if (Has && (Size - SauceRecordSize) % NativeRecordSize != 0 && Size % NativeRecordSize == 0) Has = false;
+  const std::size_t Area = Has ? Size - SauceRecordSize : Size;
+  if (Area % NativeRecordSize != 0) return false;
+  const std::size_t Count = Area / NativeRecordSize;
+  const std::size_t Take = Count < MaxLayers ? Count : MaxLayers;
+  Out.Recs.resize(Take);
+  Out.Images.resize(Take);
+  for (std::size_t I = 0; I < Take; ++I)
+    LayerFromBytes(Data + I * NativeRecordSize, NativeRecordSize, Out.Images[I], Out.Recs[I]);
+  Out.Skipped = Count - Take;
+  Out.HasSauce = Has;
+  if (Has) Out.Sauce = Sauce;
+  return true;
+}
+
+bool SaveAllLayersFile() {
+  const std::string Name = SaveFileDialog(" Save File ", NamePart(DocFileName), Settings.WorkDir, "*.tvl");
+  if (Name.empty()) return false;
+  if (!WriteFileSafely(Name, AllLayersFileBytes())) {
+    ShowMsgBox(0, "Error Writing File!");
+    return false;
+  }
+  return true;
+}
+
+bool LoadAllLayersFile(const std::string& FileName, int FirstLayer, RecSauceInfo& Sauce) {
+  if (!FileExists(FileName)) return false;
+  const std::int64_t Size = FileSizeOf(FileName);
+  if (Size < 0) return false;
+  // Only the layers that can be held are read; the SAUCE record is taken
+  // from the tail on its own.
+  const std::size_t Room = static_cast<std::size_t>(MaxLayers - FirstLayer + 1);
+  RecSauceInfo Tail;
+  ClearSauce(Tail);
+  const bool TailHas = ReadSauce(FileName, Tail);
+  std::string Bytes;
+  const std::size_t Want = Room * NativeRecordSize;
+  if (!ReadFileBytes(FileName, Want, Bytes)) return false;
+  if (static_cast<std::int64_t>(Bytes.size()) < std::min<std::int64_t>(Size, static_cast<std::int64_t>(Want))) return false;
+  TNativeLayers In;
+  if (static_cast<std::int64_t>(Bytes.size()) == Size) {
+    if (!NativeLayersFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Room, In)) return false;
+  } else {
+    // A file longer than the layers we can take: its size and tail decide
+    // whether it is whole; the records read are the first ones.
+    std::size_t Area = static_cast<std::size_t>(Size) - (TailHas ? SauceRecordSize : 0);
+    if (TailHas && Area % NativeRecordSize != 0 && static_cast<std::size_t>(Size) % NativeRecordSize == 0)
+      Area = static_cast<std::size_t>(Size);
+    if (Area % NativeRecordSize != 0) return false;
+    if (!NativeLayersFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Room, In)) return false;
+    In.Skipped = Area / NativeRecordSize - In.Recs.size();
+    In.HasSauce = Area != static_cast<std::size_t>(Size);
+    In.Sauce = Tail;
+  }
+  ClearSauce(Sauce);
+  if (In.HasSauce) Sauce = In.Sauce;
+  HasSauce = In.HasSauce;
+  int I = FirstLayer;
+  for (std::size_t K = 0; K < In.Recs.size(); ++K, ++I) {
+    if (I > LayerCount && AddLayer("") < 0) break;
+    LayerRecs[I] = In.Recs[K];
+    LayerImages[I] = In.Images[K];
+  }
+  if (In.Skipped > 0) ShowMsgBox(0, "Only 30 layers fit: " + NumToStr(static_cast<std::int32_t>(In.Skipped)) + " more were skipped.");
+  return true;
+}

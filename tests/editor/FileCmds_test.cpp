@@ -1,0 +1,365 @@
+// The document's files: the native multi-layer file, the all-layers export,
+// the ANSI document import, the SAUCE comment block and the undo snapshots.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "EditorFixture.h"
+#include "wAnsiImport.h"
+#include "wExport.h"
+#include "wExportAll.h"
+#include "wFileCmds.h"
+#include "wNativeFile.h"
+#include "wUndo.h"
+
+namespace {
+
+RecSauceInfo MakeSauce(const char* Title, Byte Comments) {
+  RecSauceInfo R;
+  ClearSauce(R);
+  std::memcpy(R.ID, "SAUCE", 5);
+  std::memcpy(R.Version, "00", 2);
+  std::memcpy(R.Title, Title, std::strlen(Title));
+  R.FileSize = 999;
+  R.Comments = Comments;
+  return R;
+}
+
+std::string RecordBytes(const RecSauceInfo& R) { return std::string(reinterpret_cast<const char*>(&R), sizeof R); }
+
+// N lines, line k starting with the letter of k and ending in CR LF.
+std::string NumberedLines(int N) {
+  std::string S;
+  for (int K = 1; K <= N; ++K) S += "L" + std::to_string(K) + "\r\n";
+  return S;
+}
+
+std::string RowStart(const TConsoleImageRec& I, int Row, int Len) {
+  std::string S;
+  for (int X = 1; X <= Len; ++X) S += static_cast<char>(I.At(X, Row).Ch);
+  return S;
+}
+
+}  // namespace
+
+class FileCmdsTest : public EditorTest {
+ protected:
+  void AddLayers(int Total) {
+    while (LayerCount < Total) AddLayer("Layer #" + std::to_string(LayerCount + 1));
+  }
+  // Marks layer L so it can be recognised after a load.
+  void Mark(int L, char Ch) { LayerImages[L].At(1, 1) = {0x1E, static_cast<Byte>(Ch)}; }
+  char MarkOf(int L) { return static_cast<char>(LayerImages[L].At(1, 1).Ch); }
+};
+
+TEST_F(FileCmdsTest, NativeFileHoldsEveryLayerAndTheRecordWhenThereIsOne) {
+  AddLayers(3);
+  EXPECT_EQ(AllLayersFileBytes().size(), 24405u);
+  HasSauce = true;
+  DocSauce = MakeSauce("Three", 0);
+  const std::string Bytes = AllLayersFileBytes();
+  ASSERT_EQ(Bytes.size(), 24533u);
+  EXPECT_EQ(Bytes.substr(24405), RecordBytes(DocSauce));
+  EXPECT_EQ(Bytes.substr(8135, 128), std::string(reinterpret_cast<const char*>(&LayerRecs[2]), 128));
+}
+
+TEST_F(FileCmdsTest, NativeFileRoundTripIntoAFreshDocument) {
+  AddLayers(3);
+  Mark(1, 'a');
+  Mark(2, 'b');
+  Mark(3, 'c');
+  HasSauce = true;
+  DocSauce = MakeSauce("Trip", 0);
+  WriteFile("doc.tvl", AllLayersFileBytes());
+  const RecSauceInfo Saved = DocSauce;
+  ResetDocument();
+  AddLayer("unused");
+  LayerCount = 0;
+  AddLayer("Layer #1");
+  CurLayer = 1;
+  ClearDocSauce();
+  RecSauceInfo S;
+  ASSERT_TRUE(LoadAllLayersFile((Dir / "doc.tvl").string(), 1, S));
+  EXPECT_EQ(LayerCount, 3);
+  EXPECT_TRUE(HasSauce);
+  EXPECT_EQ(std::memcmp(&S, &Saved, sizeof S), 0);
+  EXPECT_EQ(std::string() + MarkOf(1) + MarkOf(2) + MarkOf(3), "abc");
+  EXPECT_EQ(LayerName(LayerRecs[3]), "Layer #3");
+}
+
+TEST_F(FileCmdsTest, NativeFileFillsFromTheCurrentLayerOn) {
+  // A two-layer file into layer 3 of 5: layers 3 and 4 replaced, none added.
+  AddLayers(2);
+  Mark(1, 'x');
+  Mark(2, 'y');
+  WriteFile("two.tvl", AllLayersFileBytes());
+  AddLayers(5);
+  for (int L = 1; L <= 5; ++L) Mark(L, static_cast<char>('0' + L));
+  RecSauceInfo S;
+  ASSERT_TRUE(LoadAllLayersFile((Dir / "two.tvl").string(), 3, S));
+  EXPECT_EQ(LayerCount, 5);
+  EXPECT_EQ(std::string() + MarkOf(1) + MarkOf(2) + MarkOf(3) + MarkOf(4) + MarkOf(5), "12xy5");
+  EXPECT_FALSE(HasSauce);
+  // A three-layer file into layer 4 of 4 adds layers 5 and 6.
+  while (LayerCount > 3) DeleteLayer(LayerCount);
+  WriteFile("three.tvl", AllLayersFileBytes());
+  AddLayers(4);
+  ASSERT_TRUE(LoadAllLayersFile((Dir / "three.tvl").string(), 4, S));
+  EXPECT_EQ(LayerCount, 6);
+  // An empty file reads no record.
+  WriteFile("empty.tvl", "");
+  EXPECT_TRUE(LoadAllLayersFile((Dir / "empty.tvl").string(), 1, S));
+  EXPECT_EQ(LayerCount, 6);
+}
+
+TEST_F(FileCmdsTest, DamagedNativeFilesChangeNothing) {
+  AddLayers(2);
+  Mark(1, 'k');
+  const std::string Good = AllLayersFileBytes();
+  HasSauce = true;
+  DocSauce = MakeSauce("Keep", 0);
+  const std::string Cases[] = {
+      Good.substr(0, 8134),                     // a short record
+      Good + "x",                               // a byte too many
+      Good.substr(0, 8135 + 100) + RecordBytes(MakeSauce("t", 0)),  // short record before SAUCE
+  };
+  for (const std::string& Bad : Cases) {
+    WriteFile("bad.tvl", Bad);
+    RecSauceInfo S = DocSauce;
+    EXPECT_FALSE(LoadAllLayersFile((Dir / "bad.tvl").string(), 1, S)) << Bad.size();
+    EXPECT_EQ(LayerCount, 2);
+    EXPECT_EQ(MarkOf(1), 'k');
+    EXPECT_TRUE(HasSauce);
+    EXPECT_EQ(std::string(S.Title, 4), "Keep");
+  }
+  RecSauceInfo S;
+  EXPECT_FALSE(LoadAllLayersFile((Dir / "missing.tvl").string(), 1, S));
+}
+
+TEST_F(FileCmdsTest, MoreThanThirtyLayersAreSkippedWithANote) {
+  std::string Bytes;
+  TLayerRec Rec{};
+  TConsoleImageRec Image{};
+  ClearImage(Image);
+  for (int K = 1; K <= 33; ++K) {
+    Rec.Index = static_cast<Byte>(K);
+    Bytes += LayerFileBytes(Image, Rec);
+  }
+  WriteFile("many.tvl", Bytes);
+  Queue(" ");  // the note's key
+  RecSauceInfo S;
+  ASSERT_TRUE(LoadAllLayersFile((Dir / "many.tvl").string(), 1, S));
+  EXPECT_EQ(LayerCount, 30);
+  EXPECT_EQ(LayerRecs[30].Index, 30);
+  EXPECT_TRUE(Keys.Done());
+}
+
+TEST_F(FileCmdsTest, AllLayersExportWritesEveryRowWithoutBreaksAtFullRows) {
+  AddLayers(3);
+  std::string Text = AllLayersAnsiBytes(PrepNone, 1);
+  EXPECT_EQ(Text, "\x1b[0;37m\x1b[40m\x1b[40m" + std::string(75 * 80, ' '));
+  SaveToCursor = true;
+  Text = AllLayersAnsiBytes(PrepClearScreen, 10);
+  EXPECT_EQ(Text, "\x1b[2J\x1b[0;37m\x1b[40m\x1b[40m" + std::string(60 * 80, ' '));
+  SaveToCursor = false;
+  // One layer gives the bytes of Save As in ANSI.
+  while (LayerCount > 1) DeleteLayer(LayerCount);
+  Mark(1, 'q');
+  EXPECT_EQ(AllLayersAnsiBytes(PrepHome, 1), AnsiFileBytes(LayerImages[1], PrepHome, 25));
+}
+
+TEST_F(FileCmdsTest, ColourStateRunsOnIntoTheNextLayer) {
+  AddLayers(2);
+  for (int X = 1; X <= 80; ++X) LayerImages[1].At(X, 25) = {0x1E, 'x'};
+  LayerImages[2].At(1, 1) = {0x1E, 'y'};
+  const std::string Text = AllLayersAnsiBytes(PrepNone, 1);
+  EXPECT_NE(Text.find(std::string(80, 'x') + "y"), std::string::npos);
+}
+
+TEST_F(FileCmdsTest, ExportAppendsCommentBlockAndRecordThatAgree) {
+  HasSauce = true;
+  DocSauce = MakeSauce("Exported", 5);
+  SauceComments = {"first line", std::string(64, 'c')};
+  const std::string Text = AllLayersAnsiBytes(PrepNone, 1);
+  const std::size_t Art = 80 * 25 + 17;
+  ASSERT_EQ(Text.size(), Art + 1 + 5 + 128 + 128);
+  EXPECT_EQ(Text[Art], '\x1a');
+  EXPECT_EQ(Text.substr(Art + 1, 5), "COMNT");
+  EXPECT_EQ(Text.substr(Art + 6, 64), "first line" + std::string(54, ' '));
+  RecSauceInfo R;
+  ASSERT_TRUE(SauceFromBytes(reinterpret_cast<const Byte*>(Text.data()), Text.size(), R));
+  EXPECT_EQ(R.Comments, 2);
+  EXPECT_EQ(R.FileSize, static_cast<std::int32_t>(Art));
+  EXPECT_EQ(std::string(R.Title, 8), "Exported");
+  // Read back: the art stops at SUB and the comment lines come back.
+  const std::vector<std::string> Back = {"first line" + std::string(54, ' '), std::string(64, 'c')};
+  EXPECT_EQ(SauceCommentsFromTail(reinterpret_cast<const Byte*>(Text.data()), Text.size(), R.Comments), Back);
+  // Without comment lines only SUB and the record follow.
+  SauceComments.clear();
+  const std::string Plain = AllLayersAnsiBytes(PrepNone, 1);
+  EXPECT_EQ(Plain.size(), Art + 1 + 128);
+  // Without a record nothing follows.
+  HasSauce = false;
+  EXPECT_EQ(AllLayersAnsiBytes(PrepNone, 1).size(), Art);
+}
+
+TEST_F(FileCmdsTest, CommentBlockIsReadOnlyWhereTheRecordSaysItIs) {
+  const std::string Rec2 = RecordBytes(MakeSauce("c", 2));
+  const std::string Lines = std::string(64, 'a') + std::string(64, 'b');
+  struct Case {
+    const char* Name;
+    std::string File;
+    std::size_t Lines;
+  } Cases[] = {
+      {"block before the record", "art\x1a" "COMNT" + Lines + Rec2, 2},
+      {"no COMNT", "art\x1a" "XXXXX" + Lines + Rec2, 0},
+      {"file too short for the count", "COMNT" + std::string(64, 'a') + RecordBytes(MakeSauce("c", 2)), 0},
+      {"count larger than the file", "COMNT" + RecordBytes(MakeSauce("c", 255)), 0},
+  };
+  for (const Case& C : Cases) {
+    WriteFile("c.ans", C.File);
+    RecSauceInfo R;
+    ASSERT_TRUE(ReadSauce((Dir / "c.ans").string(), R)) << C.Name;
+    auto Got = ReadSauceComments((Dir / "c.ans").string(), R.Comments);
+    EXPECT_EQ(Got.size(), C.Lines) << C.Name;
+    if (C.Lines == 2) {
+      EXPECT_EQ(Got[0], std::string(64, 'a'));
+      EXPECT_EQ(Got[1], std::string(64, 'b'));
+    }
+  }
+}
+
+TEST_F(FileCmdsTest, TallAnsiFileSpreadsOverLayersOnYes) {
+  WriteFile("pic.ans", NumberedLines(60));
+  Queue("Y");
+  RecSauceInfo S;
+  ASSERT_TRUE(LoadAnsiDocument((Dir / "pic.ans").string(), S));
+  ASSERT_EQ(LayerCount, 3);
+  EXPECT_EQ(RowStart(LayerImages[1], 1, 2), "L1");
+  EXPECT_EQ(RowStart(LayerImages[2], 1, 3), "L26");
+  EXPECT_EQ(RowStart(LayerImages[3], 10, 3), "L60");
+  EXPECT_EQ(LayerImages[3].At(1, 11).Ch, ' ');
+  EXPECT_EQ(LayerName(LayerRecs[2]), "pic #2");
+  EXPECT_EQ(LayerName(LayerRecs[3]), "pic #3");
+  EXPECT_FALSE(HasSauce);
+}
+
+TEST_F(FileCmdsTest, AnsiImportCases) {
+  RecSauceInfo S;
+  // 25 lines: no question, into the current layer.
+  WriteFile("a25.ans", NumberedLines(25));
+  ASSERT_TRUE(LoadAnsiDocument((Dir / "a25.ans").string(), S));
+  EXPECT_EQ(LayerCount, 1);
+  EXPECT_EQ(RowStart(LayerImages[1], 25, 3), "L25");
+  // 50 lines with Yes: exactly two layers.
+  WriteFile("a50.ans", NumberedLines(50));
+  Queue("Y");
+  ASSERT_TRUE(LoadAnsiDocument((Dir / "a50.ans").string(), S));
+  EXPECT_EQ(LayerCount, 2);
+  // 60 lines into a three-layer document: no layer added, names kept, the
+  // rows under the short last run kept.
+  AddLayers(3);
+  LayerImages[3].At(1, 20) = {7, 'k'};
+  WriteFile("a60.ans", NumberedLines(60));
+  Queue("Y");
+  ASSERT_TRUE(LoadAnsiDocument((Dir / "a60.ans").string(), S));
+  EXPECT_EQ(LayerCount, 3);
+  EXPECT_EQ(LayerName(LayerRecs[3]), "Layer #3");
+  EXPECT_EQ(LayerImages[3].At(1, 20).Ch, 'k');
+  // No: the current layer takes lines 1 to 25.
+  CurLayer = 2;
+  Queue("N");
+  ASSERT_TRUE(LoadAnsiDocument((Dir / "a60.ans").string(), S));
+  EXPECT_EQ(RowStart(LayerImages[2], 1, 2), "L1");
+  EXPECT_EQ(RowStart(LayerImages[2], 25, 3), "L25");
+  EXPECT_TRUE(Keys.Done());
+}
+
+TEST_F(FileCmdsTest, AnsiImportReadsTheSauceRecordAndNeverDrawsIt) {
+  WriteFile("s.ans", std::string("hi\x1a") + RecordBytes(MakeSauce("Behind", 0)));
+  RecSauceInfo S;
+  ClearSauce(S);
+  ASSERT_TRUE(LoadAnsiDocument((Dir / "s.ans").string(), S));
+  EXPECT_TRUE(HasSauce);
+  EXPECT_EQ(std::string(S.Title, 6), "Behind");
+  EXPECT_EQ(RowStart(LayerImages[1], 1, 2), "hi");
+  EXPECT_EQ(LayerImages[1].At(3, 1).Ch, 0);
+  EXPECT_EQ(LayerImages[1].At(1, 2).Ch, ' ');
+  // A missing file changes nothing, not even the SAUCE state.
+  EXPECT_FALSE(LoadAnsiDocument((Dir / "none.ans").string(), S));
+  EXPECT_TRUE(HasSauce);
+}
+
+TEST_F(FileCmdsTest, PictureTallerThanThirtyLayersKeepsWhatFits) {
+  WriteFile("tall.ans", NumberedLines(800));
+  Queue("Y ");
+  RecSauceInfo S;
+  ASSERT_TRUE(LoadAnsiDocument((Dir / "tall.ans").string(), S));
+  EXPECT_EQ(LayerCount, 30);
+  EXPECT_EQ(RowStart(LayerImages[30], 25, 4), "L750");
+  EXPECT_TRUE(Keys.Done());
+}
+
+// ---- undo snapshots -----------------------------------------------------------
+
+class UndoTest : public FileCmdsTest {};
+
+TEST_F(UndoTest, TenthTypedKeyWritesTheLayerAsItWasBeforeIt) {
+  Type("abcdefghi");
+  EXPECT_FALSE(std::filesystem::exists(Dir / "undo1.ans"));
+  Type("j");
+  ASSERT_TRUE(std::filesystem::exists(Dir / "undo1.ans"));
+  TConsoleImageRec I;
+  ASSERT_TRUE(LoadAnsiFile((Dir / "undo1.ans").string(), I));
+  EXPECT_EQ(RowStart(I, 1, 10), "abcdefghi ");
+}
+
+TEST_F(UndoTest, InsertModeTypingWritesOnTheFifthKey) {
+  // Weight 4 a key: 1 + 5 x 4 = 21.
+  GrChar.InsertMode = true;
+  Type("abcd");
+  EXPECT_FALSE(std::filesystem::exists(Dir / "undo1.ans"));
+  Type("e");
+  EXPECT_TRUE(std::filesystem::exists(Dir / "undo1.ans"));
+}
+
+TEST_F(UndoTest, WeightTwentyCommandsWriteTheRingInTurn) {
+  for (int K = 1; K <= 20; ++K) SaveUndoSnapshot(20, LayerImages[1]);
+  for (int N = 1; N <= 19; ++N) EXPECT_TRUE(std::filesystem::exists(Dir / ("undo" + std::to_string(N) + ".ans"))) << N;
+  EXPECT_FALSE(std::filesystem::exists(Dir / "undo20.ans"));
+  EXPECT_EQ(Undo.Index, 2);  // the twentieth went to number 1 again
+}
+
+TEST_F(UndoTest, FilesOfOthersAreNeitherOverwrittenNorDeleted) {
+  WriteFile("undo1.ans", "not ours");
+  WriteFile("undo20.ans", "not ours either");
+  SaveUndoSnapshot(20, LayerImages[1]);
+  EXPECT_EQ(ReadFile("undo1.ans"), "not ours");
+  EXPECT_TRUE(std::filesystem::exists(Dir / "undo2.ans"));
+  DeleteUndoFiles();
+  EXPECT_FALSE(std::filesystem::exists(Dir / "undo2.ans"));
+  EXPECT_EQ(ReadFile("undo1.ans"), "not ours");
+  EXPECT_EQ(ReadFile("undo20.ans"), "not ours either");
+}
+
+TEST_F(UndoTest, CtrlZStepsBackThroughTheSnapshots) {
+  LayerImages[1].At(1, 1) = {7, 'A'};
+  SaveUndoSnapshot(20, LayerImages[1]);
+  LayerImages[1].At(1, 1) = {7, 'B'};
+  SaveUndoSnapshot(20, LayerImages[1]);
+  LayerImages[1].At(1, 1) = {7, 'C'};
+  Modified = false;
+  Type("\x1a");
+  EXPECT_EQ(LayerImages[1].At(1, 1).Ch, 'B');
+  EXPECT_TRUE(Modified);
+  Type("\x1a");
+  EXPECT_EQ(LayerImages[1].At(1, 1).Ch, 'A');
+  Type("\x1a");  // nothing left
+  EXPECT_EQ(LayerImages[1].At(1, 1).Ch, 'A');
+  // Nothing written yet: nothing changes.
+  ResetUndo();
+  LayerImages[1].At(1, 1) = {7, 'Z'};
+  Type("\x1a");
+  EXPECT_EQ(LayerImages[1].At(1, 1).Ch, 'Z');
+}
