@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <iterator>
 #include <utility>
 
 #include "wImageBuf.h"
@@ -42,15 +43,24 @@ termios StartupTermInfo{};
 volatile std::sig_atomic_t HaveStartupTermInfo = 0;
 bool StartupHooksInstalled = false;
 
-const int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+// The signals that end the process: the requests to end and the fatal
+// faults (an abort, a bad memory access, a bad instruction or operation).
+const int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
+                           SIGBUS, SIGFPE,  SIGILL, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+// The handlers found before ours, put back before the signal goes on.
+struct sigaction PreviousActions[std::size(kEndSignals)];
 
 extern "C" void RestoreAtExit() { TerminalRestore(); }
 
-// Restores the terminal, then lets the signal end the process as it would
-// have without the handler (the handler is reset on entry and the signal
-// raised again is delivered once the handler returns).
+// Restores the terminal (tcsetattr, sigaction and raise are safe in a
+// signal handler), then lets the signal end the process as it would have
+// without this handler: the handler found before is put back and the
+// signal raised again is delivered to it once this handler returns (a
+// fault repeats on its own when its instruction runs again).
 extern "C" void RestoreOnSignal(int Sig) {
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
+  for (std::size_t I = 0; I < std::size(kEndSignals); ++I)
+    if (kEndSignals[I] == Sig) sigaction(Sig, &PreviousActions[I], nullptr);
   raise(Sig);
 }
 
@@ -98,9 +108,11 @@ void TerminalStartup(int& Cols, int& Rows) {
   if (!StartupHooksInstalled) {
     StartupHooksInstalled = true;
     std::atexit(RestoreAtExit);
-    for (int Sig : kEndSignals) {
-      struct sigaction Old {};
-      if (sigaction(Sig, nullptr, &Old) == 0 && Old.sa_handler == SIG_IGN) continue;  // keep it ignored
+    for (std::size_t I = 0; I < std::size(kEndSignals); ++I) {
+      const int Sig = kEndSignals[I];
+      struct sigaction& Old = PreviousActions[I];
+      if (sigaction(Sig, nullptr, &Old) != 0) continue;
+      if (!(Old.sa_flags & SA_SIGINFO) && Old.sa_handler == SIG_IGN) continue;  // keep it ignored
       struct sigaction Act {};
       Act.sa_handler = RestoreOnSignal;
       sigemptyset(&Act.sa_mask);

@@ -2,7 +2,11 @@
 // lines written to.
 #include "wIniFile.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
 
 #include "wStrUtil.h"
@@ -69,38 +73,101 @@ bool IsZeroNumber(std::string_view S) {
   return Digits > 0;
 }
 
+enum class TFileRead { Absent, Refused, Read };
+
+// Opening never waits (a FIFO without a writer would hold the editor at
+// start-up before a key can be read), and only a regular file is read, at
+// most IniMaxSize bytes of it (a device such as /dev/zero never ends).
+TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
+  const int Fd = open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (Fd < 0) {
+    // Nothing to read; a name that exists but cannot be opened (a FIFO or a
+    // socket) is still kept from being written over.
+    struct stat St {};
+    return stat(Name.c_str(), &St) == 0 && !S_ISREG(St.st_mode) ? TFileRead::Refused : TFileRead::Absent;
+  }
+  struct stat St {};
+  if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_size > static_cast<off_t>(IniMaxSize)) {
+    close(Fd);
+    return TFileRead::Refused;
+  }
+  char Buf[4096];
+  for (;;) {
+    const ssize_t N = read(Fd, Buf, sizeof Buf);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    Data.append(Buf, static_cast<std::size_t>(N));
+    if (Data.size() > IniMaxSize) {  // the file grew while it was read
+      close(Fd);
+      Data.clear();
+      return TFileRead::Refused;
+    }
+  }
+  close(Fd);
+  return TFileRead::Read;
+}
+
+// Writes Data as the whole of the regular file Name (created when missing);
+// anything else under that name is left alone.
+bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
+  struct stat St {};
+  if (stat(Name.c_str(), &St) == 0 && (!S_ISREG(St.st_mode) || St.st_size > static_cast<off_t>(IniMaxSize)))
+    return false;
+  const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (Fd < 0) return false;
+  if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || ftruncate(Fd, 0) != 0) {
+    close(Fd);
+    return false;
+  }
+  std::size_t Done = 0;
+  while (Done < Data.size()) {
+    const ssize_t N = write(Fd, Data.data() + Done, Data.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    Done += static_cast<std::size_t>(N);
+  }
+  const bool Closed = close(Fd) == 0;
+  return Done == Data.size() && Closed;
+}
+
 }  // namespace
 
 TIniFile::TIniFile(std::string FileName) : Name(std::move(FileName)) {
-  std::FILE* F = std::fopen(Name.c_str(), "rb");
-  if (!F) return;
   std::string Data;
-  char Buf[4096];
-  std::size_t N;
-  while ((N = std::fread(Buf, 1, sizeof Buf, F)) > 0) Data.append(Buf, N);
-  std::fclose(F);
+  switch (ReadSettingsFile(Name, Data)) {
+    case TFileRead::Absent: return;
+    case TFileRead::Refused: Refuse = true; return;
+    case TFileRead::Read: SetText(Data); return;
+  }
+}
 
+void TIniFile::SetText(std::string_view Data) {
+  Lines.clear();
+  NewEol = "\n";
   bool EolSeen = false;
   std::size_t Start = 0;
   while (Start < Data.size()) {
-    const std::size_t End = Data.find('\n', Start);
+    const std::size_t End = Data.find_first_of("\r\n", Start);
     TLine L;
-    if (End == std::string::npos) {
+    if (End == std::string_view::npos) {
       L.Text = Data.substr(Start);
       Start = Data.size();
     } else {
       L.Text = Data.substr(Start, End - Start);
-      L.Eol = "\n";
-      if (!L.Text.empty() && L.Text.back() == '\r') {
-        L.Text.pop_back();
-        L.Eol = "\r\n";
-      }
+      const bool CrLf = Data[End] == '\r' && End + 1 < Data.size() && Data[End + 1] == '\n';
+      L.Eol = CrLf ? "\r\n" : std::string(1, Data[End]);
       if (!EolSeen) NewEol = L.Eol;
       EolSeen = true;
-      Start = End + 1;
+      Start = End + L.Eol.size();
     }
     Lines.push_back(std::move(L));
   }
+}
+
+std::string TIniFile::Text() const {
+  std::string Data;
+  for (const TLine& L : Lines) Data += L.Text + L.Eol;
+  return Data;
 }
 
 std::ptrdiff_t TIniFile::FindKey(std::string_view Section, std::string_view Key) const {
@@ -190,11 +257,6 @@ void TIniFile::WriteBool(std::string_view Section, std::string_view Key, bool Va
 }
 
 bool TIniFile::UpdateFile() const {
-  std::string Data;
-  for (const TLine& L : Lines) Data += L.Text + L.Eol;
-  std::FILE* F = std::fopen(Name.c_str(), "wb");
-  if (!F) return false;
-  const bool Written = std::fwrite(Data.data(), 1, Data.size(), F) == Data.size();
-  const bool Closed = std::fclose(F) == 0;
-  return Written && Closed;
+  if (Refuse) return false;
+  return WriteSettingsFile(Name, Text());
 }

@@ -1,7 +1,8 @@
 // INI settings files: named sections of Key=Value lines, read and written as
 // text. Section and key names are compared without regard to case; values
 // are raw bytes. Saving rewrites the file keeping every line it does not
-// change (other sections, comments, blank and unreadable lines) in order.
+// change (other sections, comments, blank and unreadable lines) in order,
+// each with its own line end.
 #pragma once
 
 #include <cstddef>
@@ -14,12 +15,25 @@
 // settings, the colour effects) or beside the executable (the fonts path).
 constexpr const char* SettingsFileName = "tarvello.ini";
 
+// The largest settings file read; a bigger one reads as absent.
+constexpr std::size_t IniMaxSize = 1 << 20;
+
 class TIniFile {
  public:
-  // Loads FileName; a missing or unreadable file starts empty.
+  // Loads FileName; a missing or unreadable file starts empty. Only a
+  // regular file of at most IniMaxSize bytes is read: anything else under
+  // that name (a FIFO, a device, a directory, a bigger file) reads as absent
+  // and is never written over.
   explicit TIniFile(std::string FileName);
 
   const std::string& FileName() const { return Name; }
+  // The lines of Data replace those held; a line ends at LF, CR LF or a lone
+  // CR, and keeps its own ending.
+  void SetText(std::string_view Data);
+  // What UpdateFile writes: every line with its line end.
+  std::string Text() const;
+  // The name holds something that is not read or written: see the constructor.
+  bool Refused() const { return Refuse; }
 
   // The value of Key in Section; Default when the key is missing.
   std::string ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const;
@@ -43,11 +57,12 @@ class TIniFile {
  private:
   struct TLine {
     std::string Text;  // without its line end
-    std::string Eol;   // "\n", "\r\n" or "" (last line without one)
+    std::string Eol;   // "\n", "\r\n", "\r" or "" (last line without one)
   };
   std::string Name;
   std::vector<TLine> Lines;
   std::string NewEol = "\n";  // line end for added lines: the file's own
+  bool Refuse = false;
 
   // The index of the line holding Key in Section, or -1.
   std::ptrdiff_t FindKey(std::string_view Section, std::string_view Key) const;

@@ -122,6 +122,10 @@ const TCommand* FindCommandByName(const char* Name) {
 
 void OfferUndo(Byte Weight) { SaveUndoSnapshot(Weight, CurLayerImage()); }
 
+void ExitProcess(int Code) { std::exit(Code); }
+
+void (*EndProcess)(int Code) = ExitProcess;
+
 bool RunKeyCommand(TKey Key) {
   const TCommand* C = FindCommand(Key);
   if (C == nullptr) return false;
@@ -278,7 +282,8 @@ void ShutDown() {
   ConsoleOut = nullptr;
   delete ConsoleIn;
   ConsoleIn = nullptr;
-  std::exit(0);
+  EndProcess(0);
+  std::abort();  // a hook that returns has no editor left to go back to
 }
 
 void ExitProgram() {

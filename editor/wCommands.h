@@ -85,5 +85,11 @@ void CmdFKey() { FKeyChar(K); }
 // with code 0.
 void ExitProgram();
 // The shut-down after a Yes: frees the objects, writes the settings and
-// ends the process with code 0.
+// ends the process with code 0 through EndProcess.
 [[noreturn]] void ShutDown();
+// How the shut-down ends the process: std::exit unless replaced. Tests
+// replace it with one that throws, so that no test ends its own process. It
+// must not return.
+extern void (*EndProcess)(int Code);
+// The default of EndProcess: std::exit(Code).
+[[noreturn]] void ExitProcess(int Code);

@@ -198,6 +198,79 @@ TEST_F(IniFileTest, CrLfFilesKeepCrLf) {
   EXPECT_EQ(Get(), "[Sauce]\r\nTitle=C\r\nArtist=B\r\n[Various]\r\nTabs=2\r\n\r\n[Transparent]\r\nChar=32\r\n");
 }
 
+TEST_F(IniFileTest, EveryLineEndIsALineEndAndEachLineKeepsItsOwn) {
+  const struct {
+    const char* Name;
+    std::string In, Out;  // Out: after Title=C is written and Artist=B added
+  } Cases[] = {
+      {"CR only", "[Sauce]\rTitle=A\r[Various]\rTabs=3\r",
+       "[Sauce]\rTitle=C\rArtist=B\r[Various]\rTabs=3\r"},
+      {"mixed", "[Sauce]\r\nTitle=A\r[Various]\nTabs=3", "[Sauce]\r\nTitle=C\rArtist=B\r\n[Various]\nTabs=3"},
+      {"CR then LF is one end", "[Sauce]\nTitle=A\r\n\r[Various]\nTabs=3\n",
+       "[Sauce]\nTitle=C\r\nArtist=B\n\r[Various]\nTabs=3\n"},
+  };
+  for (const auto& C : Cases) {
+    Put(C.In);
+    TIniFile Ini(Path);
+    EXPECT_EQ(Ini.ReadString("Sauce", "Title", ""), "A") << C.Name;
+    EXPECT_EQ(Ini.ReadInteger("Various", "Tabs", 0), 3) << C.Name;
+    Ini.WriteString("Sauce", "Title", "C");
+    Ini.WriteString("Sauce", "Artist", "B");
+    ASSERT_TRUE(Ini.UpdateFile()) << C.Name;
+    EXPECT_EQ(Get(), C.Out) << C.Name;
+  }
+}
+
+// Names that hold no regular file of a sane size read as absent, without
+// waiting or filling memory, and are never written over.
+TEST_F(IniFileTest, OnlyARegularFileOfASaneSizeIsReadOrWritten) {
+  ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0);
+  {
+    TIniFile Fifo(Path);  // returns at once: no writer is waited for
+    EXPECT_TRUE(Fifo.Refused());
+    EXPECT_EQ(Fifo.ReadString("Sauce", "Title", "d"), "d");
+    Fifo.WriteString("Sauce", "Title", "x");
+    EXPECT_FALSE(Fifo.UpdateFile());
+    EXPECT_TRUE(fs::is_fifo(Path));
+  }
+  fs::remove(Path);
+  fs::create_symlink("/dev/zero", Path);
+  {
+    TIniFile Zero(Path);
+    EXPECT_TRUE(Zero.Refused());
+    EXPECT_EQ(Zero.ReadInteger("Various", "Tabs", 2), 2);
+    Zero.WriteInteger("Various", "Tabs", 4);
+    EXPECT_FALSE(Zero.UpdateFile());
+    EXPECT_EQ(fs::read_symlink(Path), "/dev/zero");
+  }
+  fs::remove(Path);
+  const std::string Big = "[Various]\nTabs=5\n" + std::string(IniMaxSize, ';');
+  Put(Big);
+  {
+    TIniFile Huge(Path);
+    EXPECT_TRUE(Huge.Refused());
+    EXPECT_EQ(Huge.ReadInteger("Various", "Tabs", 2), 2);
+    Huge.WriteInteger("Various", "Tabs", 4);
+    EXPECT_FALSE(Huge.UpdateFile());
+    EXPECT_EQ(Get(), Big);
+  }
+  const std::string AtCap = "[Various]\nTabs=5\n" + std::string(IniMaxSize - 17, ';');
+  ASSERT_EQ(AtCap.size(), IniMaxSize);
+  Put(AtCap);
+  TIniFile Largest(Path);
+  EXPECT_FALSE(Largest.Refused());
+  EXPECT_EQ(Largest.ReadInteger("Various", "Tabs", 2), 5);
+}
+
+TEST_F(IniFileTest, TextGivesBackTheBytesSetText) {
+  const std::string Cases[] = {"", "a", "\r", "\n\r\n\r", "[S]\rK=V", "x\r\r\ny\n"};
+  for (const std::string& C : Cases) {
+    TIniFile Ini(Path);
+    Ini.SetText(C);
+    EXPECT_EQ(Ini.Text(), C);
+  }
+}
+
 TEST_F(IniFileTest, KeyInSectionWithoutKeysGoesAfterItsHeader) {
   Put("[Empty]\n\n[Other]\nA=1");
   TIniFile Ini(Path);

@@ -5,7 +5,10 @@
 #include <termios.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -15,16 +18,57 @@ namespace editor_e2e {
 
 using pty::TPtyTerminal;
 
-inline const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";
-inline const std::string kHome = "\x1b[1~", kEnd = "\x1b[4~", kPgUp = "\x1b[5~", kPgDn = "\x1b[6~";
-inline const std::string kIns = "\x1b[2~";
-inline const char* const kFKeys[10] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~",
-                                       "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~"};
-inline std::string Alt(char C) { return std::string("\x1b") + C; }
+// Key bytes from the one table (KeyBytes.h).
+inline const std::string kUp{keybytes::Up}, kDown{keybytes::Down}, kRight{keybytes::Right}, kLeft{keybytes::Left};
+inline const std::string kHome{keybytes::Home}, kEnd{keybytes::End}, kPgUp{keybytes::PgUp}, kPgDn{keybytes::PgDn};
+inline const std::string kIns{keybytes::Ins};
+inline const std::string kFKeys[10] = {keybytes::F(1), keybytes::F(2), keybytes::F(3), keybytes::F(4),
+                                       keybytes::F(5), keybytes::F(6), keybytes::F(7), keybytes::F(8),
+                                       keybytes::F(9), keybytes::F(10)};
+using keybytes::Alt;
 
 inline bool SameTermios(const termios& A, const termios& B) {
   return A.c_iflag == B.c_iflag && A.c_oflag == B.c_oflag && A.c_cflag == B.c_cflag &&
          A.c_lflag == B.c_lflag && std::memcmp(A.c_cc, B.c_cc, sizeof A.c_cc) == 0;
+}
+
+// The value of Key in Section of a settings file's text (names as written,
+// blanks around them ignored; lines end at LF, CR LF or CR); nullopt when the
+// section holds no such key. A key of another section never counts.
+inline std::optional<std::string> IniValue(std::string_view Text, std::string_view Section, std::string_view Key) {
+  auto Trim = [](std::string_view S) {
+    while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+    while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
+    return S;
+  };
+  std::string_view Current;
+  bool HaveSection = false;
+  while (!Text.empty()) {
+    const std::size_t End = Text.find_first_of("\r\n");
+    const std::string_view Line = Trim(Text.substr(0, End));
+    Text.remove_prefix(End == std::string_view::npos ? Text.size() : End + 1);
+    if (!Line.empty() && Line.front() == '[' && Line.find(']') != std::string_view::npos) {
+      Current = Trim(Line.substr(1, Line.find(']') - 1));
+      HaveSection = true;
+      continue;
+    }
+    const std::size_t Eq = Line.find('=');
+    if (HaveSection && Current == Section && Eq != std::string_view::npos && Trim(Line.substr(0, Eq)) == Key)
+      return std::string(Trim(Line.substr(Eq + 1)));
+  }
+  return std::nullopt;
+}
+
+// One expected setting: the value of Key in Section.
+struct TIniSetting {
+  const char* Section;
+  const char* Key;
+  std::string Value;
+};
+inline void ExpectSettings(const std::string& Text, std::initializer_list<TIniSetting> Want) {
+  for (const TIniSetting& W : Want)
+    EXPECT_EQ(IniValue(Text, W.Section, W.Key), std::optional<std::string>(W.Value))
+        << "[" << W.Section << "] " << W.Key << "\n" << Text;
 }
 
 // The status bar's cursor position: "05", 246, "12".
@@ -53,7 +97,8 @@ class EditorSession : public ::testing::Test {
   void SetUp() override {
     BeforeStart();
     ASSERT_TRUE(T.Start(TARVELLO_BIN));
-    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; })) << T.Dump();
+    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
   }
 
   std::string Bar() const { return T.Row(25); }

@@ -231,14 +231,16 @@ TEST_F(KeyEcho, AltXRestoresTheTerminalAndExitsWithZero) {
 }
 
 TEST_F(KeyEcho, EndingSignalsRestoreTheTerminal) {
-  const int Signals[] = {SIGTERM, SIGINT, SIGQUIT};
+  const int Signals[] = {SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
   for (int Sig : Signals) {
     TPtyTerminal P;
     ASSERT_TRUE(P.Start(kKeyEcho));
     ASSERT_TRUE(P.WaitForRaw("SIZE 80 25\r\n")) << P.Dump();
     kill(P.Pid(), Sig);
     ASSERT_TRUE(P.WaitForExit()) << "signal " << Sig << "\n" << P.Dump();
-    EXPECT_EQ(P.TermSignal(), Sig);
+    // The signal ends the process; in a sanitizer build the sanitizer's own
+    // handler of a fault takes it over and exits with an error code.
+    EXPECT_TRUE(P.TermSignal() == Sig || P.ExitCode() > 0) << "signal " << Sig << "\n" << P.Dump();
     termios After{};
     ASSERT_TRUE(P.GetTermios(After));
     EXPECT_TRUE(SameTermios(After, P.InitialTermios())) << "signal " << Sig;

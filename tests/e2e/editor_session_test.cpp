@@ -3,6 +3,8 @@
 // keys, the page keys, Color and Line mode, the settings file, and the ways
 // the program ends.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -50,7 +52,7 @@ TEST_F(EditorTyping, TypedTextAppearsAndTheCursorFollows) {
 
 TEST_F(EditorTyping, FKeysTypeTheSelectedSet) {
   std::string Keys;
-  for (const char* K : kFKeys) Keys += K;
+  for (const std::string& K : kFKeys) Keys += K;
   TypeTo(Keys, 11, 1);
   EXPECT_EQ(Text(1, 1, 10), "\xb0\xb1\xb2\xdb\xdc\xdf\xdd\xde\xfe\xf9");
 }
@@ -224,10 +226,20 @@ TEST_F(EditorExit, YesWritesTheSettingsRestoresTheTerminalAndEndsWithZero) {
   ASSERT_TRUE(T.GetTermios(Now));
   EXPECT_TRUE(SameTermios(Now, T.InitialTermios()));
   ASSERT_TRUE(T.FileExists("tarvello.ini"));
-  const std::string Ini = T.ReadFile("tarvello.ini");
-  for (const char* Line : {"[Sauce]", "Title=", "Artist=", "Group=", "Use=0", "[Various]", "Tabs=2", "CharSet=1",
-                           "PGKeys=0", "SelCharSet=5", "Tab=---X---X", "[Transparent]", "Char=32", "Attribute=7"})
-    EXPECT_NE(Ini.find(Line), std::string::npos) << Line << "\n" << Ini;
+  std::string Ruler;
+  for (int I = 0; I < 20; ++I) Ruler += "---X";
+  ExpectSettings(T.ReadFile("tarvello.ini"),
+                 {{"Sauce", "Title", ""},
+                  {"Sauce", "Artist", ""},
+                  {"Sauce", "Group", ""},
+                  {"Sauce", "Use", "0"},
+                  {"Various", "Tabs", "2"},
+                  {"Various", "CharSet", "1"},
+                  {"Various", "PGKeys", "0"},
+                  {"Various", "SelCharSet", "5"},
+                  {"Various", "Tab", Ruler},
+                  {"Transparent", "Char", "32"},
+                  {"Transparent", "Attribute", "7"}});
 }
 
 TEST_F(EditorExit, HandsTheTerminalBackClearedInPlainColours) {
@@ -249,14 +261,11 @@ class EditorExitKeepsOtherSections : public EditorSession {
 
 TEST_F(EditorExitKeepsOtherSections, SettingsSaveKeepsWhatTheEditorDoesNotOwn) {
   ExitEditor();
-  const std::string Ini = T.ReadFile("tarvello.ini");
-  EXPECT_NE(Ini.find("[FontFx]"), std::string::npos) << Ini;
-  EXPECT_NE(Ini.find("1=|01|09"), std::string::npos) << Ini;
-  EXPECT_NE(Ini.find("Own=yes"), std::string::npos) << Ini;
-  EXPECT_NE(Ini.find("SelCharSet=3"), std::string::npos) << Ini;
+  ExpectSettings(T.ReadFile("tarvello.ini"),
+                 {{"FontFx", "1", "|01|09"}, {"Various", "Own", "yes"}, {"Various", "SelCharSet", "3"}});
 }
 
-TEST_F(EditorExit, WritesTheListedSettingsByteForByteWhenThereWasNoFile) {
+TEST_F(EditorExit, WritesEveryEditorSettingByteForByteWhenThereWasNoFile) {
   ASSERT_FALSE(T.FileExists("tarvello.ini"));
   ExitEditor();
   std::string Ruler;
@@ -287,6 +296,58 @@ TEST_F(EditorWithOwnTabRuler, TabFollowsTheRulerOfTheFile) {
   EXPECT_EQ(Text(1, 1, 3), "ab ");
 }
 
+// A settings file that is no regular file neither holds the editor at start
+// nor takes the keys away, and is left as it was at exit.
+class EditorWithFifoSettings : public EditorSession {
+  void BeforeStart() override { ASSERT_EQ(mkfifo((T.Dir() + "/tarvello.ini").c_str(), 0600), 0); }
+};
+
+TEST_F(EditorWithFifoSettings, StartsWithDefaultsAndExitLeavesTheFifo) {
+  EXPECT_NE(Bar().find("Normal Mode"), std::string::npos);
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+  struct stat St {};
+  ASSERT_EQ(stat((T.Dir() + "/tarvello.ini").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISFIFO(St.st_mode));
+}
+
+class EditorWithEndlessSettings : public EditorSession {
+  void BeforeStart() override { ASSERT_EQ(symlink("/dev/zero", (T.Dir() + "/tarvello.ini").c_str()), 0); }
+};
+
+TEST_F(EditorWithEndlessSettings, StartsWithDefaultsAndExitLeavesTheLink) {
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+  char Target[64] = {};
+  ASSERT_GT(readlink((T.Dir() + "/tarvello.ini").c_str(), Target, sizeof Target - 1), 0);
+  EXPECT_STREQ(Target, "/dev/zero");
+}
+
+class EditorWithCrSettings : public EditorSession {
+  void BeforeStart() override { T.WriteFile("tarvello.ini", "[Various]\rSelCharSet=2\rOwn=yes\r"); }
+};
+
+TEST_F(EditorWithCrSettings, ReadsEveryLineAndKeepsTheLineEnds) {
+  EXPECT_EQ(Bar().substr(8, 10), "\xc9\xbb\xc8\xbc\xcd\xba\xc7\xb9\xca\xcb");  // set 2 from the file
+  ExitEditor();
+  const std::string Ini = T.ReadFile("tarvello.ini");
+  EXPECT_EQ(Ini.find('\n'), std::string::npos) << Ini;
+  EXPECT_EQ(Ini.find("[Various]"), Ini.rfind("[Various]")) << "no second section appended\n" << Ini;
+  EXPECT_NE(Ini.find("\rSelCharSet=2\r"), std::string::npos) << Ini;
+  EXPECT_NE(Ini.find("\rOwn=yes\r"), std::string::npos) << Ini;
+  ExpectSettings(Ini, {{"Various", "SelCharSet", "2"}, {"Various", "Own", "yes"}, {"Sauce", "Use", "0"}});
+}
+
+// A fatal signal after start-up still hands the terminal back as it was.
+TEST_F(EditorExit, AFatalSignalRestoresTheTerminal) {
+  kill(T.Pid(), SIGABRT);
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+  EXPECT_EQ(T.TermSignal(), SIGABRT);
+  termios After{};
+  ASSERT_TRUE(T.GetTermios(After));
+  EXPECT_TRUE(SameTermios(After, T.InitialTermios()));
+}
+
 class EditorWithBadSettings : public EditorSession {
   void BeforeStart() override {
     T.WriteFile("tarvello.ini", "[Various]\nSelCharSet=99\nTabs=-7\nCharSet=abc\nPGKeys=yes\nTab=" +
@@ -303,11 +364,13 @@ TEST_F(EditorWithBadSettings, OutOfRangeValuesStartTheEditorWithSafeValues) {
   EXPECT_EQ(static_cast<int>(T.Char(1, 1)), 176);
   ExitEditor();
   EXPECT_EQ(T.ExitCode(), 0);
-  const std::string Ini = T.ReadFile("tarvello.ini");
-  for (const char* Line : {"SelCharSet=5\n", "Tabs=249\n", "CharSet=1\n", "PGKeys=0\n", "Char=231\n",
-                           "Attribute=255\n"})
-    EXPECT_NE(Ini.find(Line), std::string::npos) << Line << "\n" << Ini;
-  EXPECT_NE(Ini.find("Tab=" + std::string(80, 'X') + "\n"), std::string::npos) << Ini;
+  ExpectSettings(T.ReadFile("tarvello.ini"), {{"Various", "SelCharSet", "5"},
+                                              {"Various", "Tabs", "249"},
+                                              {"Various", "CharSet", "1"},
+                                              {"Various", "PGKeys", "0"},
+                                              {"Various", "Tab", std::string(80, 'X')},
+                                              {"Transparent", "Char", "231"},
+                                              {"Transparent", "Attribute", "255"}});
 }
 
 // The editor started from a shell that records "stty -g" before and after
@@ -317,7 +380,7 @@ TEST(EditorInAShell, TerminalSettingsAreTheSameBeforeAndAfterAndTheExitCodeIsZer
   const std::string Script = "stty -g > before.txt; '" + std::string(TARVELLO_BIN) +
                              "'; echo $? > rc.txt; stty -g > after.txt";
   ASSERT_TRUE(T.Start("/bin/sh", {"-c", Script}));
-  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; })) << T.Dump();
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs)) << T.Dump();
   T.Write("abc");
   T.WaitForQuiet(50);
   ExitThroughTheQuestion(T);

@@ -23,6 +23,12 @@
 #include "wSettings.h"
 #include "wTyping.h"
 
+// Thrown by the fixture's end of the process: the shut-down has run and
+// would end the process with Code.
+struct TProcessEnd {
+  int Code;
+};
+
 // The editor started on the shared console kit: its captured output
 // (Sent), its key script (Keys) and its virtual clock, so that the splash
 // screen's waits take no time.
@@ -33,6 +39,16 @@ class EditorTest : public TConsoleFixture {
 
   // Files to have in the directory before the editor starts.
   virtual void BeforeStart() {}
+
+  // Set when the shut-down ended the "process" (threw TProcessEnd); it has
+  // freed the terminal objects and the menu form by then.
+  static inline bool ProcessEnded = false;
+  static inline int ProcessEndCode = -1;
+  [[noreturn]] static void ThrowProcessEnd(int Code) {
+    ProcessEnded = true;
+    ProcessEndCode = Code;
+    throw TProcessEnd{Code};
+  }
 
   void SetUp() override {
     OldDir = std::filesystem::current_path();
@@ -49,10 +65,18 @@ class EditorTest : public TConsoleFixture {
     LastDir = 0;
     GrChar = TGrChar{};
     Settings = TSettings{};
+    ProcessEnded = false;
+    ProcessEndCode = -1;
+    EndProcess = ThrowProcessEnd;
     InitEditorState();
   }
 
   void TearDown() override {
+    EndProcess = ExitProcess;
+    if (ProcessEnded) {  // the shut-down deleted them
+      (void)Out.release();
+      (void)In.release();
+    }
     delete MainMenu;
     MainMenu = nullptr;
     TConsoleFixture::TearDown();
@@ -81,24 +105,11 @@ class EditorTest : public TConsoleFixture {
 
   // The bytes a terminal sends for the extended key with scan code Code.
   static std::string Ext(Byte Code) {
-    static const std::pair<Byte, const char*> Seqs[] = {
-        {72, "\x1b[A"},   {80, "\x1b[B"},   {77, "\x1b[C"},   {75, "\x1b[D"},   {71, "\x1bOH"},
-        {79, "\x1bOF"},   {73, "\x1b[5~"},  {81, "\x1b[6~"},  {82, "\x1b[2~"},  {83, "\x1b[3~"},
-        {59, "\x1bOP"},   {60, "\x1bOQ"},   {61, "\x1bOR"},   {62, "\x1bOS"},   {63, "\x1b[15~"},
-        {64, "\x1b[17~"}, {65, "\x1b[18~"}, {66, "\x1b[19~"}, {67, "\x1b[20~"}, {68, "\x1b[21~"},
-        {133, "\x1b[23~"}, {134, "\x1b[24~"}};
-    for (const auto& [C, S] : Seqs)
-      if (C == Code) return S;
-    static const char AltChars[] = "qwertyuiopasdfghjklzxcvbnm1234567890-=";
-    static const Byte AltCodes[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                                    33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50,
-                                    120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131};
-    for (std::size_t I = 0; I < sizeof(AltCodes); ++I)
-      if (AltCodes[I] == Code) return Alt(AltChars[I]);
-    ADD_FAILURE() << "no key sends scan code " << int(Code);
-    return "";
+    const std::string Bytes = keybytes::ForScanCode(Code);
+    if (Bytes.empty()) ADD_FAILURE() << "no key sends scan code " << int(Code);
+    return Bytes;
   }
-  static std::string Alt(char Letter) { return std::string("\x1b") + Letter; }
+  static std::string Alt(char Letter) { return keybytes::Alt(Letter); }
 
   // Screen (shadow) and current-layer cells.
   static Byte ScreenCh(int X, int Y) { return static_cast<Byte>(GetCharAt(X, Y)); }

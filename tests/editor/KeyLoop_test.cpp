@@ -39,7 +39,7 @@ TEST_F(EditorKeyLoop, ColourKeysChangeTheCurrentAttribute) {
   const Case Cases[] = {
       {'q', 15, 0},      {'q', 0x8F, 0x80}, {'q', 0x17, 0x18}, {'w', 0x60, 0x00},
       {'w', 0x9E, 0x0E}, {'w', 0x07, 0x17}, {'w', 0x5A, 0x6A}, {'i', 0x1F, 0xF1},
-      {'i', 0x07, 0x70},
+      {'i', 0x07, 0x70}, {'i', 0x9E, 0xE9}, {'i', 0x80, 0x08},
   };
   for (const Case& C : Cases) {
     GrChar.CurAttr = C.Before;
@@ -150,10 +150,25 @@ TEST_F(EditorKeyLoop, AltJSelectsOnlyAnExistingLayer) {
 }
 
 TEST_F(EditorKeyLoop, AltJAsksOnRowTwentyFive) {
-  const std::size_t Before = Sent.size();
-  Type(Alt('j') + "\r");
-  EXPECT_NE(Sent.find("\x1b[25;1H", Before), std::string::npos);
-  EXPECT_NE(Sent.find("Select Layer 1 to 30", Before), std::string::npos);
+  // The screen while the answer field waits for its key: the prompt on row
+  // 25 in place of the status bar, the cursor in the field.
+  std::string Row25;
+  int FieldX = 0, FieldY = 0;
+  Keys.OnRead = [&] {
+    if (ScreenText(1, 25, 6) != "Select") return;
+    Row25 = ScreenText(1, 25, 80);
+    FieldX = WhereX();
+    FieldY = WhereY();
+  };
+  Keys.Add(TKeyStep(Alt('j')));
+  Keys.Add(TKeyStep("\r"));  // a step of its own: the screen is taken before it
+  while (KeysLeft()) KeyLoopPass();
+  Keys.OnRead = nullptr;
+  // The rest of the row is cleared on the terminal (ESC [K), which the
+  // shadow screen does not record; the end-to-end test sees that part.
+  EXPECT_EQ(Row25.substr(0, 20), "Select Layer 1 to 30");
+  EXPECT_EQ(FieldY, 25);
+  EXPECT_GE(FieldX, 22);
 }
 
 TEST_F(EditorKeyLoop, AltEPicksFromTheLayerList) {
@@ -252,9 +267,22 @@ TEST_F(EditorKeyLoop, ClearAreaBlanksScreenAndLayerInsideTheScreenOnly) {
   EXPECT_EQ(ScreenAttr(4, 2), 0x40);
   EXPECT_EQ(LayerCh(6, 2), 'x');
   ClearArea(5, 2, 3, 2);  // X2 < X1: nothing
+  EXPECT_EQ(LayerCh(5, 2), ' ');
+  EXPECT_EQ(LayerCh(6, 2), 'x');
+  // Past the edges: columns 78..80 of rows 2..25 are blanked; nothing wraps
+  // into the next row and nothing is stored below row 25.
+  for (int Y = 2; Y <= 26; ++Y) LayerWriteStr(1, Y, 0x1F, std::string(80, 'x'));
   ClearArea(78, 2, 200, 30);
-  EXPECT_EQ(LayerCh(80, 2), ' ');
-  EXPECT_EQ(CurLayerImage().At(1, 3).Ch, ' ');
+  for (int Y = 2; Y <= 25; ++Y) {
+    EXPECT_EQ(LayerCh(77, Y), 'x') << Y;
+    for (int X = 78; X <= 80; ++X) {
+      EXPECT_EQ(LayerCh(X, Y), ' ') << X << "," << Y;
+      EXPECT_EQ(LayerAttr(X, Y), 0x40) << X << "," << Y;
+    }
+    EXPECT_EQ(LayerCh(1, Y), 'x') << Y;
+  }
+  EXPECT_EQ(ScreenAttr(79, 25), 0x40);
+  EXPECT_EQ(CurLayerImage().At(80, 26).Ch, 'x');
 }
 
 TEST_F(EditorKeyLoop, CursorPairsKeepAndGiveBackPositions) {
@@ -316,6 +344,21 @@ TEST_F(EditorKeyLoop, LoopPositionIsTakenBeforeEachKey) {
   Type("ab");
   EXPECT_EQ(GrChar.LoopX, 10);
   EXPECT_EQ(GrChar.LoopY, 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorKeyLoop, ExitAnsweredYesWritesTheSettingsAndEndsWithCodeZero) {
+  Settings.PGKeys = true;
+  Queue(kLeft + "\r");  // Left chooses Yes
+  EXPECT_THROW(ExitProgram(), TProcessEnd);
+  EXPECT_TRUE(ProcessEnded);
+  EXPECT_EQ(ProcessEndCode, 0);
+  EXPECT_EQ(ConsoleOut, nullptr) << "the terminal objects are freed";
+  EXPECT_EQ(MainMenu, nullptr);
+  EXPECT_NE(ReadFile("tarvello.ini").find("PGKeys=1"), std::string::npos);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(EditorRuler, CrosshairThroughTheCursorWithItsMarks) {
   }
 }
 
-TEST_F(EditorRuler, TheListedMarksAtColumnFortyRowTwelve) {
+TEST_F(EditorRuler, CrosshairAtColumnFortyRowTwelveHasItsCrossesTicksAndLines) {
   GotoXY(40, 12);
   ShowRuler();
   const TCell Want[] = {{40, 12, 197}, {36, 12, 197}, {44, 12, 197}, {40, 8, 197},  {40, 16, 197},

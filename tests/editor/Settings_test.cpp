@@ -26,7 +26,7 @@ TEST_F(SettingsTest, MissingFileGivesEveryDefault) {
   EXPECT_EQ(Settings.TabRuler, EveryFourth());
 }
 
-TEST_F(SettingsTest, SaveWithoutAFileWritesTheListedValues) {
+TEST_F(SettingsTest, SaveWithoutAFileWritesEveryKeyWithItsStartUpValue) {
   ASSERT_FALSE(std::filesystem::exists(Dir / "tarvello.ini"));
   ASSERT_TRUE(SaveSettings());
   const TIniFile Ini("tarvello.ini");

@@ -149,7 +149,7 @@ TEST(BoxJoin, CodesOfHalfHorizontalLinesGiveTheHorizontalLine) {
   for (const auto& T : Cases) EXPECT_EQ(U(CodeToBoxChar(T.Code)), T.Ch) << T.Code;
 }
 
-TEST(BoxJoin, ListedJoins) {
+TEST(BoxJoin, MergingTwoLineCharactersGivesTheirJunction) {
   const struct {
     int Old, New, Joined;
   } Cases[] = {

@@ -67,15 +67,6 @@ std::string Escaped(std::string_view Bytes) {
 
 }  // namespace
 
-std::string keys::Alt(char Ch) { return std::string("\x1b") + Ch; }
-
-std::string keys::F(int N) {
-  static const char* const Seq[12] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",
-                                      "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
-                                      "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
-  return N >= 1 && N <= 12 ? Seq[N - 1] : "";
-}
-
 TPtyTerminal::TPtyTerminal() {
   std::string Templ = (std::filesystem::temp_directory_path() / "tarvello-e2e-XXXXXX").string();
   if (mkdtemp(Templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Cp437.h"
+#include "KeyBytes.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -21,34 +22,41 @@ struct VTermState;
 
 namespace pty {
 
-// Default limit of every wait, in milliseconds; generous, since sanitizer
-// builds run the programs several times slower.
-inline constexpr int kWaitMs = 10000;
+// Default limit of every wait, in milliseconds: a wait that fails, fails
+// within a second or two. Sanitizer builds run the programs several times
+// slower and wait three times as long.
+#ifdef TARVELLO_SLOW_PROGRAMS
+inline constexpr int kWaitScale = 3;
+#else
+inline constexpr int kWaitScale = 1;
+#endif
+inline constexpr int kWaitMs = 2000 * kWaitScale;
+// The limit of the wait for a program's start-up, which may show a splash
+// screen for a second before it takes keys.
+inline constexpr int kStartWaitMs = 5000 * kWaitScale;
 
 // The pause after a lone Esc: long enough for the program's escape decoder
 // to give up waiting for the rest of a sequence.
 inline constexpr int kEscPauseMs = 60;
 
-// The bytes a terminal sends for keys.
+// The bytes a terminal sends for keys (the one table: KeyBytes.h).
 namespace keys {
-inline constexpr std::string_view Esc = "\x1b";
-inline constexpr std::string_view Enter = "\r";
-inline constexpr std::string_view Tab = "\t";
-inline constexpr std::string_view Backspace = "\x7f";
-inline constexpr std::string_view Up = "\x1b[A";
-inline constexpr std::string_view Down = "\x1b[B";
-inline constexpr std::string_view Right = "\x1b[C";
-inline constexpr std::string_view Left = "\x1b[D";
-inline constexpr std::string_view Home = "\x1b[1~";
-inline constexpr std::string_view End = "\x1b[4~";
-inline constexpr std::string_view PgUp = "\x1b[5~";
-inline constexpr std::string_view PgDn = "\x1b[6~";
-inline constexpr std::string_view Ins = "\x1b[2~";
-inline constexpr std::string_view Del = "\x1b[3~";
-// Alt with a lower-case letter, a digit, "-" or "=".
-std::string Alt(char Ch);
-// F1 to F12.
-std::string F(int N);
+using keybytes::Alt;
+using keybytes::Backspace;
+using keybytes::Del;
+using keybytes::Down;
+using keybytes::End;
+using keybytes::Enter;
+using keybytes::Esc;
+using keybytes::F;
+using keybytes::Home;
+using keybytes::Ins;
+using keybytes::Left;
+using keybytes::PgDn;
+using keybytes::PgUp;
+using keybytes::Right;
+using keybytes::Tab;
+using keybytes::Up;
 }  // namespace keys
 
 class TPtyTerminal {

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "KeyBytes.h"
 #include "m_Input.h"
 #include "m_Output.h"
 #include "wConsole.h"
@@ -82,37 +83,35 @@ inline TKeyStep Pause(int MS) {
 // The pause put after a lone Esc, far longer than the decoder's 10 ms.
 constexpr int kEscPauseMS = 100;
 
-// Byte sequences as a terminal sends them.
-inline const std::string kEsc = "\x1b";  // followed by a pause in a script
-inline const std::string kEnter = "\r";
-inline const std::string kTab = "\t";
-inline const std::string kBackspace = "\x7f";  // DEL, read as 8
-inline const std::string kCtrlH = "\b";
-inline const std::string kUp = "\x1b[A";
-inline const std::string kDown = "\x1b[B";
-inline const std::string kRight = "\x1b[C";
-inline const std::string kLeft = "\x1b[D";
-inline const std::string kHome = "\x1b[1~";
-inline const std::string kEnd = "\x1b[4~";
-inline const std::string kPgUp = "\x1b[5~";
-inline const std::string kPgDn = "\x1b[6~";
-inline const std::string kIns = "\x1b[2~";
-inline const std::string kDel = "\x1b[3~";
-inline const std::string kF1 = "\x1bOP";
-inline const std::string kF2 = "\x1bOQ";
-inline const std::string kF3 = "\x1bOR";
-inline const std::string kF4 = "\x1bOS";
-inline const std::string kF5 = "\x1b[15~";
-inline const std::string kF6 = "\x1b[17~";
-inline const std::string kF7 = "\x1b[18~";
-inline const std::string kF8 = "\x1b[19~";
-inline const std::string kF9 = "\x1b[20~";
-inline const std::string kF10 = "\x1b[21~";
-inline const std::string kCtrlC = "\x03";
-// Alt with a lower-case letter, a digit, "-" or "=".
-inline std::string Alt(char C) { return std::string("\x1b") + C; }
-// Ctrl with a letter.
-inline std::string Ctrl(char C) { return std::string(1, static_cast<char>(C & 0x1F)); }
+// Byte sequences as a terminal sends them (the one table: KeyBytes.h).
+inline const std::string kEsc{keybytes::Esc};  // followed by a pause in a script
+inline const std::string kEnter{keybytes::Enter};
+inline const std::string kTab{keybytes::Tab};
+inline const std::string kBackspace{keybytes::Backspace};  // DEL, read as 8
+inline const std::string kCtrlH{keybytes::CtrlH};
+inline const std::string kUp{keybytes::Up};
+inline const std::string kDown{keybytes::Down};
+inline const std::string kRight{keybytes::Right};
+inline const std::string kLeft{keybytes::Left};
+inline const std::string kHome{keybytes::Home};
+inline const std::string kEnd{keybytes::End};
+inline const std::string kPgUp{keybytes::PgUp};
+inline const std::string kPgDn{keybytes::PgDn};
+inline const std::string kIns{keybytes::Ins};
+inline const std::string kDel{keybytes::Del};
+inline const std::string kF1 = keybytes::F(1);
+inline const std::string kF2 = keybytes::F(2);
+inline const std::string kF3 = keybytes::F(3);
+inline const std::string kF4 = keybytes::F(4);
+inline const std::string kF5 = keybytes::F(5);
+inline const std::string kF6 = keybytes::F(6);
+inline const std::string kF7 = keybytes::F(7);
+inline const std::string kF8 = keybytes::F(8);
+inline const std::string kF9 = keybytes::F(9);
+inline const std::string kF10 = keybytes::F(10);
+inline const std::string kCtrlC{keybytes::CtrlC};
+using keybytes::Alt;
+using keybytes::Ctrl;
 
 // The scan codes that follow a 0 from ReadKey.
 constexpr Byte kScanF1 = 59, kScanF2 = 60, kScanF3 = 61, kScanF4 = 62, kScanF5 = 63;
