@@ -224,5 +224,47 @@ TEST_F(ToolsSession, TabRulerEditorTakesItsKeysAndWritesTheRulerWhenItEnds) {
   TypeTo("\t", 22, 1);
 }
 
+TEST_F(ToolsSession, ToolResultsSurviveSavingAndOpeningAgain) {
+  // Row 1: text centred among zero cells; row 2: a zero column at column 1;
+  // row 3: recoloured by Fill BG in white on blue.
+  TypeTo("  abc\rxyz\rpq" + kUp + kHome, 1, 2);
+  TypeTo(Alt('l') + kUp, 1, 1);
+  T.Write(Alt('t'));
+  ASSERT_TRUE(T.WaitForText("Fill Char.")) << T.Dump();
+  T.WriteKeys({"\r"});
+  ASSERT_TRUE(T.WaitUntil([&] { return Text(38, 1, 3) == "abc"; })) << T.Dump();
+  TypeTo(kDown + kDown + Alt('w') + Alt('q'), 1, 3);
+  T.Write(Alt('t'));
+  ASSERT_TRUE(T.WaitForText("Fill Char.")) << T.Dump();
+  Keys({kDown, kDown, kDown, kDown, kDown, "\r"});
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Attr(2, 3) == 0x17 && T.Attr(1, 3) == 0x10; })) << T.Dump();
+  T.WaitForQuiet(50);
+  std::vector<int> Before;
+  for (int Y = 1; Y <= 3; ++Y)
+    for (int X = 1; X <= 80; ++X) Before.push_back(T.Char(X, Y) * 256 + T.Attr(X, Y));
+
+  T.Write(Alt('s'));
+  ASSERT_TRUE(T.WaitForText("Text Only")) << T.Dump();
+  T.WriteKeys({"\r"});
+  ASSERT_TRUE(T.WaitForText(" Save As ")) << T.Dump();
+  Keys({"\t", "\t", "\x19", "a.ans", "\r"});
+  ASSERT_TRUE(T.WaitForText("Clear Screen")) << T.Dump();
+  T.WriteKeys({"\r"});
+  ASSERT_TRUE(T.WaitUntil([&] { return T.FileExists("a.ans") && !T.ScreenContains("Clear Screen"); })) << T.Dump();
+
+  TypeTo(kUp + kUp + Alt('m') + Alt('m') + Alt('m'), 1, 1);  // the rows go
+  EXPECT_EQ(Text(38, 1, 3), "   ");
+  T.Write(Alt('o'));
+  ASSERT_TRUE(T.WaitForText(" Open File ")) << T.Dump();
+  ASSERT_TRUE(T.WaitForText("a.ans")) << T.Dump();
+  T.WriteKeys({"\r"});
+  ASSERT_TRUE(T.WaitUntil([&] { return Text(38, 1, 3) == "abc"; })) << T.Dump();
+  T.WaitForQuiet(50);
+  int I = 0;
+  for (int Y = 1; Y <= 3; ++Y)
+    for (int X = 1; X <= 80; ++X, ++I)
+      EXPECT_EQ(T.Char(X, Y) * 256 + T.Attr(X, Y), Before[I]) << "cell " << X << "," << Y;
+}
+
 }  // namespace
 }  // namespace editor_e2e
