@@ -130,21 +130,18 @@ TEST_F(ToolsSession, CaseEditorWritesOneSetAndTheListComesBack) {
 
 TEST_F(ToolsSession, LineAndColumnKeysOpenZeroCellsAtTheCursor) {
   TypeTo("abc\rdef" + kUp + kLeft + kLeft, 2, 1);
-  TypeTo(Alt('l'), 2, 1);
-  EXPECT_EQ(Text(1, 1, 5), "a bc ");
+  // Insert column 2: a zero cell in every row.
+  TypeUntil(Alt('l'), [&] { return Text(1, 1, 5) == "a bc " && Text(1, 2, 5) == "d ef "; });
   EXPECT_EQ(T.Attr(2, 1), 0);
-  EXPECT_EQ(Text(1, 2, 5), "d ef ");
   EXPECT_EQ(T.Attr(2, 2), 0);
-  TypeTo(Alt('k'), 2, 1);
-  EXPECT_EQ(Text(1, 1, 3), "abc");
+  TypeUntil(Alt('k'), [&] { return Text(1, 1, 3) == "abc" && Text(1, 2, 3) == "def"; });
   EXPECT_EQ(T.Attr(80, 1), 0);
-  TypeTo(Alt('n'), 2, 1);
-  EXPECT_EQ(Text(1, 2, 3), "abc");
+  TypeUntil(Alt('n'), [&] { return Text(1, 2, 3) == "abc"; });
   EXPECT_EQ(T.Attr(1, 1), 0);
   EXPECT_EQ(T.Attr(80, 1), 0);
-  TypeTo(Alt('m'), 2, 1);
-  EXPECT_EQ(Text(1, 1, 3), "abc");
-  EXPECT_EQ(Text(1, 2, 3), "def");
+  TypeUntil(Alt('m'), [&] { return Text(1, 1, 3) == "abc" && Text(1, 2, 3) == "def"; });
+  EXPECT_EQ(T.CursorX(), 2);
+  EXPECT_EQ(T.CursorY(), 1);
 }
 
 TEST_F(ToolsSession, LineToolsCentreAndRightAlignAndEscChangesNothing) {
@@ -252,8 +249,7 @@ TEST_F(ToolsSession, ToolResultsSurviveSavingAndOpeningAgain) {
   T.WriteKeys({"\r"});
   ASSERT_TRUE(T.WaitUntil([&] { return T.FileExists("a.ans") && !T.ScreenContains("Clear Screen"); })) << T.Dump();
 
-  TypeTo(kUp + kUp + Alt('m') + Alt('m') + Alt('m'), 1, 1);  // the rows go
-  EXPECT_EQ(Text(38, 1, 3), "   ");
+  TypeUntil(kUp + kUp + Alt('m') + Alt('m') + Alt('m'), [&] { return Text(38, 1, 3) == "   "; });  // the rows go
   T.Write(Alt('o'));
   ASSERT_TRUE(T.WaitForText(" Open File ")) << T.Dump();
   ASSERT_TRUE(T.WaitForText("a.ans")) << T.Dump();
