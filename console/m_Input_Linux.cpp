@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "wKeyCodes.h"
+
 namespace {
 
 // Waits on Fds (none for a plain sleep) for up to TimeOut ms (negative: no
@@ -77,18 +79,18 @@ constexpr TEscRule EscRules[] = {
     {S::AfterEsc, 'O', 'O', A::Goto, 0, S::Ss3},
     {S::AfterEsc, 0, 255, A::CharThenEsc, 0, S::AfterEsc},
 
-    {S::Csi, 'A', 'A', A::Ext, 72, S::Csi},  // Up
-    {S::Csi, 'B', 'B', A::Ext, 80, S::Csi},  // Down
-    {S::Csi, 'C', 'C', A::Ext, 77, S::Csi},  // Right
-    {S::Csi, 'D', 'D', A::Ext, 75, S::Csi},  // Left
-    {S::Csi, 'H', 'H', A::Ext, 71, S::Csi},  // Home
-    {S::Csi, 'K', 'K', A::Ext, 79, S::Csi},  // End
-    {S::Csi, 'U', 'U', A::Ext, 81, S::Csi},  // PgDn
-    {S::Csi, 'V', 'V', A::Ext, 73, S::Csi},  // PgUp
+    {S::Csi, 'A', 'A', A::Ext, ScanUp, S::Csi},  // Up
+    {S::Csi, 'B', 'B', A::Ext, ScanDown, S::Csi},  // Down
+    {S::Csi, 'C', 'C', A::Ext, ScanRight, S::Csi},  // Right
+    {S::Csi, 'D', 'D', A::Ext, ScanLeft, S::Csi},  // Left
+    {S::Csi, 'H', 'H', A::Ext, ScanHome, S::Csi},  // Home
+    {S::Csi, 'K', 'K', A::Ext, ScanEnd, S::Csi},  // End
+    {S::Csi, 'U', 'U', A::Ext, ScanPgDn, S::Csi},  // PgDn
+    {S::Csi, 'V', 'V', A::Ext, ScanPgUp, S::Csi},  // PgUp
     {S::Csi, 'G', 'G', A::Char, '5', S::Csi},
-    {S::Csi, '4', '4', A::Pend, 79, S::Csi},  // End
-    {S::Csi, '5', '5', A::Pend, 73, S::Csi},  // PgUp
-    {S::Csi, '6', '6', A::Pend, 81, S::Csi},  // PgDn
+    {S::Csi, '4', '4', A::Pend, ScanEnd, S::Csi},  // End
+    {S::Csi, '5', '5', A::Pend, ScanPgUp, S::Csi},  // PgUp
+    {S::Csi, '6', '6', A::Pend, ScanPgDn, S::Csi},  // PgDn
     {S::Csi, '[', '[', A::Goto, 0, S::CsiBracket},
     {S::Csi, '1', '1', A::Goto, 0, S::Csi1},
     {S::Csi, '2', '2', A::Goto, 0, S::Csi2},
@@ -96,45 +98,45 @@ constexpr TEscRule EscRules[] = {
     {S::Csi, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi, 0, 255, A::Nothing, 0, S::Csi},
 
-    {S::CsiBracket, 'A', 'E', A::Ext, 59, S::CsiBracket},  // F1..F5
+    {S::CsiBracket, 'A', 'E', A::Ext, ScanF1, S::CsiBracket},  // F1..F5
     {S::CsiBracket, 0, 255, A::Nothing, 0, S::CsiBracket},
 
-    {S::Csi1, '~', '~', A::Ext, 71, S::Csi1},  // Home
+    {S::Csi1, '~', '~', A::Ext, ScanHome, S::Csi1},  // Home
     {S::Csi1, '5', '5', A::Goto, 0, S::Csi15},
-    {S::Csi1, '7', '7', A::Pend, 64, S::Csi1},  // F6
-    {S::Csi1, '8', '8', A::Pend, 65, S::Csi1},  // F7
-    {S::Csi1, '9', '9', A::Pend, 66, S::Csi1},  // F8
+    {S::Csi1, '7', '7', A::Pend, ScanF6, S::Csi1},  // F6
+    {S::Csi1, '8', '8', A::Pend, ScanF7, S::Csi1},  // F7
+    {S::Csi1, '9', '9', A::Pend, ScanF8, S::Csi1},  // F8
     {S::Csi1, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi1, 0, 255, A::Nothing, 0, S::Csi1},
 
-    {S::Csi15, '~', '~', A::Ext, 63, S::Csi15},  // F5
+    {S::Csi15, '~', '~', A::Ext, ScanF5, S::Csi15},  // F5
     {S::Csi15, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi15, 0, 255, A::Nothing, 0, S::Csi15},
 
-    {S::Csi2, '~', '~', A::Ext, 82, S::Csi2},   // Ins
-    {S::Csi2, '0', '0', A::Pend, 67, S::Csi2},  // F9
-    {S::Csi2, '1', '1', A::Pend, 68, S::Csi2},  // F10
-    {S::Csi2, '3', '3', A::Pend, 133, S::Csi2},  // F11
-    {S::Csi2, '4', '4', A::Pend, 134, S::Csi2},  // F12
-    {S::Csi2, '5', '5', A::Pend, 86, S::Csi2},
-    {S::Csi2, '6', '6', A::Pend, 87, S::Csi2},
-    {S::Csi2, '8', '8', A::Pend, 88, S::Csi2},
-    {S::Csi2, '9', '9', A::Pend, 89, S::Csi2},
+    {S::Csi2, '~', '~', A::Ext, ScanIns, S::Csi2},   // Ins
+    {S::Csi2, '0', '0', A::Pend, ScanF9, S::Csi2},  // F9
+    {S::Csi2, '1', '1', A::Pend, ScanF10, S::Csi2},  // F10
+    {S::Csi2, '3', '3', A::Pend, ScanF11, S::Csi2},  // F11
+    {S::Csi2, '4', '4', A::Pend, ScanF12, S::Csi2},  // F12
+    {S::Csi2, '5', '5', A::Pend, ScanShiftF3, S::Csi2},
+    {S::Csi2, '6', '6', A::Pend, ScanShiftF4, S::Csi2},
+    {S::Csi2, '8', '8', A::Pend, ScanShiftF5, S::Csi2},
+    {S::Csi2, '9', '9', A::Pend, ScanShiftF6, S::Csi2},
     {S::Csi2, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi2, 0, 255, A::Nothing, 0, S::Csi2},
 
-    {S::Csi3, '~', '~', A::Ext, 83, S::Csi3},  // Del
-    {S::Csi3, '1', '4', A::Pend, 90, S::Csi3},
+    {S::Csi3, '~', '~', A::Ext, ScanDel, S::Csi3},  // Del
+    {S::Csi3, '1', '4', A::Pend, ScanShiftF7, S::Csi3},
     {S::Csi3, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi3, 0, 255, A::Nothing, 0, S::Csi3},
 
-    {S::Ss3, 'A', 'A', A::Ext, 72, S::Ss3},
-    {S::Ss3, 'B', 'B', A::Ext, 80, S::Ss3},
-    {S::Ss3, 'C', 'C', A::Ext, 77, S::Ss3},
-    {S::Ss3, 'D', 'D', A::Ext, 75, S::Ss3},
-    {S::Ss3, 'F', 'F', A::Ext, 79, S::Ss3},  // End
-    {S::Ss3, 'H', 'H', A::Ext, 71, S::Ss3},  // Home
-    {S::Ss3, 'P', 'S', A::Ext, 59, S::Ss3},  // F1..F4
+    {S::Ss3, 'A', 'A', A::Ext, ScanUp, S::Ss3},
+    {S::Ss3, 'B', 'B', A::Ext, ScanDown, S::Ss3},
+    {S::Ss3, 'C', 'C', A::Ext, ScanRight, S::Ss3},
+    {S::Ss3, 'D', 'D', A::Ext, ScanLeft, S::Ss3},
+    {S::Ss3, 'F', 'F', A::Ext, ScanEnd, S::Ss3},  // End
+    {S::Ss3, 'H', 'H', A::Ext, ScanHome, S::Ss3},  // Home
+    {S::Ss3, 'P', 'S', A::Ext, ScanF1, S::Ss3},  // F1..F4
     {S::Ss3, 0x20, 0x3F, A::Goto, 0, S::CsiRest},  // modifier parameters: some other key
     {S::Ss3, 0, 255, A::Nothing, 0, S::Ss3},
 
@@ -254,9 +256,9 @@ Byte TInputLinux::AltKeyCode(char Ch) const {
 
 void TInputLinux::DecodeByte(Byte B) {
   if (B == 0) return;  // a bare 0 would read as the first half of an extended key
-  if (B == 127) {
-    PushKey(8);
-  } else if (B == 27) {
+  if (B == KeyDel) {
+    PushKey(KeyBackspace);
+  } else if (B == KeyEsc) {
     DecodeEscape();
   } else {
     PushKey(static_cast<char>(B));

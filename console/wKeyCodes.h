@@ -37,6 +37,8 @@ constexpr Byte ScanUndo = 26;
 constexpr Byte ScanF1 = 59, ScanF2 = 60, ScanF3 = 61, ScanF4 = 62, ScanF5 = 63, ScanF6 = 64,
                ScanF7 = 65, ScanF8 = 66, ScanF9 = 67, ScanF10 = 68;
 constexpr Byte ScanF11 = 133, ScanF12 = 134;
+// Shift with F3..F7 (the Linux console's F13..F17).
+constexpr Byte ScanShiftF3 = 86, ScanShiftF4 = 87, ScanShiftF5 = 88, ScanShiftF6 = 89, ScanShiftF7 = 90;
 
 // Cursor and editing keys.
 constexpr Byte ScanHome = 71, ScanUp = 72, ScanPgUp = 73, ScanLeft = 75, ScanRight = 77,
