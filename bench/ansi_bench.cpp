@@ -89,3 +89,30 @@ void BM_OpenTallAnsiFile(benchmark::State& State) {
 BENCHMARK(BM_OpenTallAnsiFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// What a save writes: a cleared layer, and a corpus picture opened and saved
+// again as ANSI (its own file size as a counter beside it).
+void BM_SaveLayerAsAnsi(benchmark::State& State) {
+  const std::string Name = (fs::path(TARVELLO_CORPUS) / "ansi/enigma-bbs/MATRIX.ANS").string();
+  TConsoleImageRec Cleared, Art;
+  ClearImage(Cleared);
+  ClearImage(Art);
+  if (!LoadAnsiFile(Name, Art)) {
+    State.SkipWithError("corpus not found");
+    return;
+  }
+  std::size_t Bytes = 0;
+  for (auto _ : State) {
+    std::string S = AnsiFileBytes(Art, PrepNone, ImageUsedLines(Art));
+    Bytes = S.size();
+    benchmark::DoNotOptimize(S.data());
+  }
+  State.counters["cleared_layer_bytes"] = static_cast<double>(AnsiFileBytes(Cleared, PrepNone, 25).size());
+  State.counters["art_saved_bytes"] = static_cast<double>(Bytes);
+  State.counters["art_file_bytes"] = static_cast<double>(fs::file_size(Name));
+}
+BENCHMARK(BM_SaveLayerAsAnsi);
+
+}  // namespace

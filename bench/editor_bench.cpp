@@ -25,8 +25,10 @@
 #include "m_Output.h"
 #include "wConsole.h"
 #include "wFileIO.h"
+#include "wKeyCodes.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wStatusBar.h"
 #include "wTyping.h"
@@ -115,6 +117,27 @@ void BM_DrawStatusBar(benchmark::State& State) {
   for (auto _ : State) DrawStatusBar();
 }
 BENCHMARK(BM_DrawStatusBar);
+
+// The menu: Esc straight into a pull-down (as CurMenu left it), a number of
+// moves down its items, Esc; everything the editor draws between, the layer
+// put back at the end. The keys are queued, so no decoding wait is measured.
+// Arguments: the pull-down, the moves.
+void BM_MenuPullDownOpenMoveClose(benchmark::State& State) {
+  TRepeatKey Keys('a');
+  TBenchEditor Editor(&Keys);
+  for (auto _ : State) {
+    CurMenu = static_cast<Byte>(State.range(0));
+    for (int I = 0; I < State.range(1); ++I) ConsoleIn->PushExt(ScanDown);
+    ConsoleIn->PushKey(static_cast<char>(KeyEsc));
+    RunMenu();
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_MenuPullDownOpenMoveClose)
+    ->Args({2, 0})
+    ->Args({2, 8})
+    ->Args({4, 8})
+    ->Unit(benchmark::kMicrosecond);
 
 long ReadStatusKB(pid_t Pid, const char* Field) {
   std::ifstream In("/proc/" + std::to_string(Pid) + "/status");

@@ -18,6 +18,7 @@
 #include "wLineTools.h"
 #include "wMainMenu.h"
 #include "wMenuForm.h"
+#include "wNativeFile.h"
 #include "wScreens.h"
 #include "wSettings.h"
 #include "wStatusBar.h"
@@ -292,6 +293,9 @@ void ExitProgram() {
   const bool Yes = YesNoBar(36, 12, 127, 112, 8, false);
   CloseBox();
   if (!Yes) return;
+  // A modified document is offered a save first, as New offers it; a
+  // cancelled or failed save keeps the editor running with nothing lost.
+  if (Modified && ShowMsgBox(1, "Save File?") && !SaveAllLayersFile()) return;
   // Cleared in grey on black: the terminal is handed back in its plain
   // colours, whatever colour the last command left selected.
   SetTextAttr(7);

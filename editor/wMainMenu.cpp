@@ -15,6 +15,7 @@
 #include "wLineInput.h"
 #include "wLineTools.h"
 #include "wMenuForm.h"
+#include "wNativeFile.h"
 #include "wSauceEdit.h"
 #include "wScreens.h"
 #include "wSettings.h"
@@ -24,6 +25,22 @@
 namespace {
 
 // ---- small commands carried out by the menu itself --------------------------
+
+// New shows the cleared layer itself; only a New stopped by a cancelled or
+// failed save (the document still modified) needs the layer put back.
+void MenuNewFile() {
+  NewFile();
+  MenuRepaint = Modified;
+}
+
+// Open shows what it loaded; a cancelled dialog needs the layer put back.
+void MenuOpenFile() { MenuRepaint = !OpenFile(); }
+
+void MenuSaveFile() { SaveAllLayersFile(); }
+
+void MenuSaveLayer() { SaveAsDialog(CurLayerImage()); }
+
+void MenuOpenLayer() { OpenIntoLayer(); }
 
 // A name asked in an input box; false when the user pressed Esc or left the
 // field empty. Esc cancels whether or not a file dialog has made it an exit
@@ -155,10 +172,10 @@ void Move() {
 // ---- the data ---------------------------------------------------------------
 
 const TMenuItem FileItems[] = {
-    {'N', " New", "Create New File", Later},
-    {'O', " Open", "Open ANS/TVL File", Later},
-    {'S', " Save File ", "Save to TVL Format", Later},
-    {'E', " Export    ", "Export to Other Formats", Later},
+    {'N', " New", "Create New File", Leave(MenuNewFile)},
+    {'O', " Open", "Open ANS/TVL File", Leave(MenuOpenFile)},
+    {'S', " Save File ", "Save to TVL Format", Leave(MenuSaveFile)},
+    {'E', " Export    ", "Export to Other Formats", Leave(ExportDialog)},
     {'U', " Sauce     ", "Edit Sauce Data", Leave(EditSauce)},
     {'X', " Exit      ", "Exit Tarvello", Leave(ExitProgram)},
 };
@@ -171,8 +188,8 @@ const TMenuItem LayerItems[] = {
     {'F', " Flatten Img.", "Merge All Layers Down", Leave(MenuFlatten)},
     {'T', " Delete Layer", "Delete This Layer", Decide(MenuDeleteLayer)},
     {'X', " Rename Layer", "Rename layer", Decide(MenuRenameLayer)},
-    {'S', " Save Layer  ", "Save Only This Layer", Later},
-    {'O', " Open Layer  ", "Open File as Layer", Later},
+    {'S', " Save Layer  ", "Save Only This Layer", Leave(MenuSaveLayer)},
+    {'O', " Open Layer  ", "Open File as Layer", Leave(MenuOpenLayer)},
 };
 
 // The line and column operations: Leave(AtCursor<Op>) works at the key

@@ -6,6 +6,7 @@
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wFileCmds.h"
+#include "wLayers.h"
 #include "wMenuBox.h"
 #include "wMenuForm.h"
 #include "wSettings.h"
@@ -115,6 +116,8 @@ void EditSauce() {
   if (Form.Changed && ShowMsgBox(1, "Save changes?")) {
     SaveSettings();
     StoreSauceFields(Start, F, DocSauce);
+    // The record is part of the document: New and Exit ask before it is lost.
+    SetModified();
   }
 }
 

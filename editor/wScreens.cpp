@@ -138,6 +138,8 @@ void ShowHelp() {
     }
     ++Row;
   }
+  WriteXY(4, 21, 15, "Ctrl-Z");
+  WriteXY(11, 21, 7, "Undo: back to the last snapshot");
   WriteXY(28, 24, 8, "Press A key to continue...");
   TakeOneKey();
 }

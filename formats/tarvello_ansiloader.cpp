@@ -49,7 +49,11 @@ void TMsgBaseAnsi::SetForeground(Byte Color) { Attr = static_cast<Byte>((Attr & 
 
 void TMsgBaseAnsi::SetBackground(Byte Color) { Attr = static_cast<Byte>(Color * 16 + (Attr & 15)); }
 
+// Lines grows only where a cell is stored: a colour change or cursor move
+// after the last character of a picture (an SGR reset after a full last
+// row, which has already wrapped) adds no empty line.
 void TMsgBaseAnsi::PutChar(Byte Ch) {
+  if (CurY > Lines) Lines = CurY;
   RecMessageLine::TCell& C = Data[CurY - 1].Cell[CurX - 1];
   C.Ch = Ch;
   C.Attr = Attr;
@@ -122,43 +126,54 @@ void TMsgBaseAnsi::CursorForward() {
 }
 
 void TMsgBaseAnsi::EraseToEndOfLine() {
+  if (CurY > Lines) Lines = CurY;
   RecMessageLine& L = Data[CurY - 1];
   for (int X = CurX; X <= 80; ++X) L.Cell[X - 1] = {' ', Attr};
 }
 
-// Select graphic rendition. The 256-colour and 24-bit colour forms
-// (38;5;n, 38;2;r;g;b and the same after 48) carry numbers that are colours,
-// not renditions; they are skipped whole so a red value of 5 does not blink.
-void TMsgBaseAnsi::SelectGraphics() {
-  bool First = true;
-  while (First || MoreParams()) {
-    First = false;
-    std::int32_t N = TakeNumber();
-    switch (N) {
-      case 0: Attr = 7; break;
-      case 1: Attr |= 8; break;
-      case 5: Attr |= 128; break;
-      case 7: {
-        Byte A = Attr & ~8;
-        Attr = static_cast<Byte>((A & 128) | ((A & 7) << 4) | ((A >> 4) & 7));
-        break;
-      }
-      case 38:
-      case 48:
-        if (MoreParams()) {
-          std::int32_t Kind = TakeNumber();
-          int Skip = Kind == 5 ? 1 : Kind == 2 ? 3 : 0;
-          for (int I = 0; I < Skip && MoreParams(); ++I) TakeNumber();
-        }
-        break;
-      default:
-        if (N >= 30 && N <= 37)
-          Attr = static_cast<Byte>((Attr & ~7) | AnsiToPc(N - 30));
-        else if (N >= 40 && N <= 47)
-          SetBackground(AnsiToPc(N - 40));
-        break;
+// Select graphic rendition over the numbers of one sequence (none counts
+// as one 0). The 256-colour and 24-bit colour forms (38;5;n, 38;2;r;g;b and
+// the same after 48) carry numbers that are colours, not renditions; they
+// are skipped whole so a red value of 5 does not blink.
+namespace {
+
+Byte ApplySgr(Byte A, const std::int32_t* N, int Count) {
+  if (Count == 0) return 7;
+  for (int K = 0; K < Count; ++K) {
+    const std::int32_t V = N[K];
+    if (V == 0) {
+      A = 7;
+    } else if (V == 1) {
+      A |= 8;
+    } else if (V == 5) {
+      A |= 128;
+    } else if (V == 7) {
+      const Byte C = A & ~8;
+      A = static_cast<Byte>((C & 128) | ((C & 7) << 4) | ((C >> 4) & 7));
+    } else if (V >= 30 && V <= 37) {
+      A = static_cast<Byte>((A & ~7) | AnsiToPc(V - 30));
+    } else if (V >= 40 && V <= 47) {
+      A = static_cast<Byte>(AnsiToPc(V - 40) * 16 + (A & 15));
+    } else if ((V == 38 || V == 48) && K + 1 < Count) {
+      const std::int32_t Kind = N[++K];
+      const int Skip = Kind == 5 ? 1 : Kind == 2 ? 3 : 0;
+      K += std::min(Skip, Count - 1 - K);
     }
   }
+  return A;
+}
+
+}  // namespace
+
+void TMsgBaseAnsi::SelectGraphics() {
+  if (UseNums) {
+    Attr = ApplySgr(Attr, Nums, NumCount);
+    return;
+  }
+  std::int32_t N[kMaxParams + 1];
+  int Count = 0;
+  while (MoreParams() && Count <= static_cast<int>(kMaxParams)) N[Count++] = TakeNumber();
+  Attr = ApplySgr(Attr, N, Count);
 }
 
 void TMsgBaseAnsi::HandleCsi(Byte B) {
@@ -250,8 +265,8 @@ bool TMsgBaseAnsi::ProcessBuffer(const Byte* Buf, std::uint16_t Count) {
       bool Ended = false;
       while (P < End) {
         const Byte B = *P;
-        if (Y > L) L = Y;
         if (B >= 32 && B != '|') {
+          if (Y > L) L = Y;
           // A run of printable bytes up to the end of the row.
           const Byte* Stop = P + std::min<std::size_t>(81 - X, static_cast<std::size_t>(End - P));
           RecMessageLine::TCell* C = Row + (X - 1);
@@ -289,7 +304,6 @@ bool TMsgBaseAnsi::ProcessBuffer(const Byte* Buf, std::uint16_t Count) {
       if (Ended) return true;
       if (P == End) break;
     }
-    if (CurY > Lines) Lines = CurY;
     if (EscState == 2 && !PipePending) {
       // The parameter bytes of a control sequence, as one run.
       // The parameter bytes, read once: numbers are formed as they pass.
@@ -313,6 +327,12 @@ bool TMsgBaseAnsi::ProcessBuffer(const Byte* Buf, std::uint16_t Count) {
       if (Q < End && *Q > kESC && EscParams.empty() && static_cast<std::size_t>(Q - P) <= kMaxParams) {
         // The whole sequence lies in this buffer: its commands take these numbers.
         if (InNumber) Nums[Count++ & 255] = N > INT_MAX ? INT_MAX : static_cast<std::int32_t>(N);
+        if (*Q == 'm') {
+          Attr = ApplySgr(Attr, Nums, Count > 256 ? 256 : Count);
+          ResetEscape();
+          P = Q + 1;
+          continue;
+        }
         NumCount = Count;
         NumPos = 0;
         UseNums = true;

@@ -46,7 +46,7 @@ class TMsgBaseAnsi {
   std::string PipeCode;      // the code characters collected so far (at most 2)
   AnsiImage Data;            // cells never written hold character 0 in attribute 0
   std::string EscParams;     // parameter text of the control sequence being read (at most 255)
-  std::uint16_t Lines = 1;   // highest line on which a byte was handled; at least 1
+  std::uint16_t Lines = 1;   // highest line on which a cell was stored; at least 1
   std::uint16_t CurY = 1;    // cursor line, 1 to 5000
   Byte EscState = 0;         // 0 text, 1 after ESC, 2 inside a control sequence
   Byte SavedX = 1;           // column stored by "s"

@@ -77,14 +77,24 @@ inline std::string PosText(int X, int Y) {
   return Two(X) + static_cast<char>(246) + Two(Y);
 }
 
-// Alt-X, then Yes (Left chooses it) and Enter; waits for the program to end.
+// A modified document is asked "Save File?" after the Yes to "Are you
+// sure?": No ends the program without saving. Waits for the end.
+inline void EndWithoutSaving(TPtyTerminal& T) {
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Exited() || T.ScreenContains("Save File?") || !T.Running(); }))
+      << T.Dump();
+  if (!T.Exited() && T.ScreenContains("Save File?")) T.Write("n");
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+}
+
+// Alt-X, then Yes (Left chooses it) and Enter, and No to saving a modified
+// document; waits for the program to end.
 inline void ExitThroughTheQuestion(TPtyTerminal& T) {
   T.Write(Alt('x'));
   ASSERT_TRUE(T.WaitForText("Are you sure?")) << T.Dump();
   T.Write(kLeft);
   T.Pause(50);
   T.Write("\r");
-  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+  EndWithoutSaving(T);
 }
 
 class EditorSession : public ::testing::Test {

@@ -630,6 +630,8 @@ TEST_P(PickerExitYes, YesEndsTheEditorWithCodeZero) {
   TypeTo("bye", 4, 1);
   Open(Alt('x'), "Are you sure?");
   T.WriteKeys(GetParam());
+  ASSERT_TRUE(T.WaitForText("Save File?")) << T.Dump();  // "bye" made it modified
+  T.Write("n");
   ASSERT_TRUE(T.WaitForExit()) << T.Dump();
   EXPECT_EQ(T.ExitCode(), 0);
   termios Now{};

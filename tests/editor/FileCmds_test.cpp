@@ -10,6 +10,7 @@
 #include "wExport.h"
 #include "wExportAll.h"
 #include "wFileCmds.h"
+#include "wFileIO.h"
 #include "wNativeFile.h"
 #include "wUndo.h"
 
@@ -190,7 +191,7 @@ TEST_F(FileCmdsTest, ExportAppendsCommentBlockAndRecordThatAgree) {
   RecSauceInfo R;
   ASSERT_TRUE(SauceFromBytes(reinterpret_cast<const Byte*>(Text.data()), Text.size(), R));
   EXPECT_EQ(R.Comments, 2);
-  EXPECT_EQ(R.FileSize, static_cast<std::int32_t>(Art));
+  EXPECT_EQ(+R.FileSize, static_cast<std::int32_t>(Art));
   EXPECT_EQ(std::string(R.Title, 8), "Exported");
   // Read back: the art stops at SUB and the comment lines come back.
   const std::vector<std::string> Back = {"first line" + std::string(54, ' '), std::string(64, 'c')};
@@ -362,4 +363,173 @@ TEST_F(UndoTest, CtrlZStepsBackThroughTheSnapshots) {
   LayerImages[1].At(1, 1) = {7, 'Z'};
   Type("\x1a");
   EXPECT_EQ(LayerImages[1].At(1, 1).Ch, 'Z');
+}
+
+// ---- the commands, answered through their dialogs ----------------------------
+
+class FileCommandTest : public FileCmdsTest {
+ protected:
+  // The keys of the save dialog that type Name into its name field.
+  static std::string NameKeys(const std::string& Name) { return "\t\t\x19" + Name + "\r"; }
+  // The keys of the open dialog that list only Name and pick it.
+  static std::string OpenKeys(const std::string& Name) { return "\t\t\x19" + Name + "\r\t\t\r"; }
+};
+
+TEST_F(FileCommandTest, SaveAsWritesTheLayerAndTakesTheName) {
+  Type("12");
+  Queue("\r" + NameKeys("one.ans") + "\r");  // ANSI, the name, preparation None
+  SaveAsDialog(CurLayerImage());
+  EXPECT_TRUE(Keys.Done());
+  EXPECT_EQ(ReadFile("one.ans"), AnsiFileBytes(LayerImages[1], PrepNone, 25));
+  EXPECT_FALSE(Modified);
+  EXPECT_EQ(NamePart(DocFileName), "one.ans");
+  // Mystic and text: the name as typed, the current layer only.
+  AddLayers(2);
+  Modified = true;
+  Queue(std::string("\x1b[B\r") + NameKeys("two.mys") + "\x1b[B\x1b[B\x1b[B\x1b[B\r");  // Mystic, prep None
+  ExportDialog();
+  EXPECT_EQ(ReadFile("two.mys"), PipeFileBytes(LayerImages[1], 5, 25));
+  EXPECT_FALSE(Modified);
+}
+
+TEST_F(FileCommandTest, CancelledOrFailedSaveChangesNothing) {
+  Type("1");
+  ASSERT_TRUE(Modified);
+  Queue("\x1b");  // Esc in the format picker
+  SaveAsDialog(CurLayerImage());
+  Queue("\r\x1b");  // Esc in the file dialog
+  SaveAsDialog(CurLayerImage());
+  EXPECT_TRUE(Modified);
+  EXPECT_EQ(DocFileName, "untitled.ans");
+  // A directory in the way: reported, the name and the flag stay.
+  std::filesystem::create_directory(Dir / "dir.ans");
+  Queue("\r" + NameKeys("dir.ans") + "y\r ");  // overwrite? yes; preparation; the message's key
+  SaveAsDialog(CurLayerImage());
+  EXPECT_TRUE(Keys.Done());
+  EXPECT_TRUE(Modified);
+  EXPECT_EQ(DocFileName, "untitled.ans");
+  EXPECT_TRUE(std::filesystem::is_directory(Dir / "dir.ans"));
+}
+
+TEST_F(FileCommandTest, NewLeavesOneClearedLayerAndNoSauce) {
+  AddLayers(5);
+  Mark(1, 'x');
+  HasSauce = true;
+  DocSauce = MakeSauce("Old", 1);
+  SauceComments = {"c"};
+  DocFileName = "/x/old.ans";
+  NewFile();
+  EXPECT_EQ(LayerCount, 1);
+  EXPECT_EQ(CurLayer, 1);
+  EXPECT_EQ(LayerName(LayerRecs[1]), "Layer #1");
+  EXPECT_EQ(LayerRecs[1].Index, 1);
+  EXPECT_EQ(MarkOf(1), ' ');
+  EXPECT_FALSE(HasSauce);
+  EXPECT_TRUE(SauceComments.empty());
+  EXPECT_EQ(DocSauce.ID[0], 0);
+  EXPECT_EQ(DocFileName, "untitled.ans");
+  EXPECT_FALSE(Modified);
+}
+
+TEST_F(FileCommandTest, NewStopsWhenTheOfferedSaveIsCancelled) {
+  AddLayers(2);
+  Mark(1, 'x');
+  Modified = true;
+  Queue("y\x1b");  // Save File? yes; then Esc in its dialog
+  NewFile();
+  EXPECT_EQ(LayerCount, 2);
+  EXPECT_EQ(MarkOf(1), 'x');
+  EXPECT_TRUE(Modified);
+  // Saved: New goes on.
+  Queue("y" + NameKeys("keep.tvl"));
+  NewFile();
+  EXPECT_EQ(ReadFile("keep.tvl").size(), 2u * 8135);
+  EXPECT_EQ(LayerCount, 1);
+  // No: New goes on without saving.
+  Mark(1, 'z');
+  Modified = true;
+  Queue("n");
+  NewFile();
+  EXPECT_EQ(MarkOf(1), ' ');
+  EXPECT_TRUE(Keys.Done());
+}
+
+TEST_F(FileCommandTest, OpenTakesTheDocumentNameSauceAndComments) {
+  const std::string Lines = std::string(64, 'a') + std::string(64, 'b');
+  WriteFile("art.ans", std::string("hi\x1a") + "COMNT" + Lines + RecordBytes(MakeSauce("Art", 2)));
+  Modified = true;
+  Queue(OpenKeys("art.ans"));
+  EXPECT_TRUE(OpenFile());
+  EXPECT_TRUE(HasSauce);
+  EXPECT_EQ(std::string(DocSauce.Title, 3), "Art");
+  ASSERT_EQ(SauceComments.size(), 2u);
+  EXPECT_EQ(SauceComments[1], std::string(64, 'b'));
+  EXPECT_EQ(NamePart(DocFileName), "art.ans");
+  EXPECT_FALSE(Modified);
+  EXPECT_EQ(RowStart(LayerImages[1], 1, 2), "hi");
+  // A native file named with a mixed-case extension; it carries the record
+  // (announcing 2 comment lines) but no comment block.
+  AddLayers(2);
+  Mark(2, 'n');
+  WriteFile("b.TvL", AllLayersFileBytes());
+  Mark(2, 'o');
+  CurLayer = 2;
+  Queue(OpenKeys("b.TvL"));
+  EXPECT_TRUE(OpenFile());
+  EXPECT_EQ(LayerCount, 3);  // layers 2 and 3 filled from the file
+  EXPECT_EQ(MarkOf(3), 'n');
+  EXPECT_TRUE(HasSauce);
+  EXPECT_EQ(DocSauce.Comments, 2);
+  EXPECT_TRUE(SauceComments.empty());
+  // Cancelled: false, nothing changes.
+  Queue("\x1b");
+  EXPECT_FALSE(OpenFile());
+  EXPECT_TRUE(Keys.Done());
+}
+
+TEST_F(FileCommandTest, OpenOfAnotherTypeOrADamagedFileChangesNothing) {
+  Type("7");
+  HasSauce = true;
+  DocSauce = MakeSauce("Mine", 0);
+  WriteFile("notes.txt", "hello");
+  WriteFile("bad.tvl", std::string(9000, 'x'));
+  for (const char* Name : {"notes.txt", "bad.tvl"}) {
+    Queue(OpenKeys(Name) + " ");  // the message's key
+    EXPECT_TRUE(OpenFile()) << Name;
+    EXPECT_EQ(RowStart(LayerImages[1], 1, 1), "7") << Name;
+    EXPECT_EQ(DocFileName, "untitled.ans") << Name;
+    EXPECT_TRUE(Modified) << Name;
+    EXPECT_TRUE(HasSauce) << Name;
+    EXPECT_EQ(std::string(DocSauce.Title, 4), "Mine") << Name;
+  }
+}
+
+TEST_F(FileCommandTest, OpenIntoLayerKeepsNameAndSauce) {
+  HasSauce = true;
+  DocSauce = MakeSauce("Doc", 0);
+  WriteFile("l.ans", std::string("xy\x1a") + RecordBytes(MakeSauce("Other", 0)));
+  AddLayers(2);
+  CurLayer = 2;
+  Modified = false;
+  Queue(OpenKeys("l.ans"));
+  EXPECT_TRUE(OpenIntoLayer());
+  EXPECT_EQ(RowStart(LayerImages[2], 1, 2), "xy");
+  EXPECT_EQ(std::string(DocSauce.Title, 3), "Doc");
+  EXPECT_EQ(DocFileName, "untitled.ans");
+  EXPECT_TRUE(Modified);
+  // The first layer of a native file, its record too.
+  Mark(1, 'q');
+  SetLayerName(LayerRecs[1], "First");
+  WriteFile("m.tvl", AllLayersFileBytes());
+  Queue(OpenKeys("m.tvl"));
+  EXPECT_TRUE(OpenIntoLayer());
+  EXPECT_EQ(MarkOf(2), 'q');
+  EXPECT_EQ(LayerName(LayerRecs[2]), "First");
+  // Another type: reported, nothing changes.
+  Modified = false;
+  WriteFile("n.txt", "x");
+  Queue(OpenKeys("n.txt") + " ");
+  EXPECT_FALSE(OpenIntoLayer());
+  EXPECT_FALSE(Modified);
+  EXPECT_TRUE(Keys.Done());
 }

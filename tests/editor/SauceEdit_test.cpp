@@ -189,6 +189,7 @@ TEST_F(EditorSauce, AnEditAskedAndAnsweredYesIsStoredAndTheSettingsWritten) {
   EXPECT_EQ(Raw(DocSauce.Author), Raw(Record().Author));
   EXPECT_TRUE(FileExists("tarvello.ini"));
   EXPECT_FALSE(HasSauce);  // the editor never sets it
+  EXPECT_TRUE(Modified);
 }
 
 TEST_F(EditorSauce, AnEditAnsweredNoChangesNothing) {
@@ -203,6 +204,7 @@ TEST_F(EditorSauce, AnEditAnsweredNoChangesNothing) {
   EditSauce();
   EXPECT_EQ(DocSauce.TInfo2, 300);
   EXPECT_FALSE(FileExists("tarvello.ini"));
+  EXPECT_FALSE(Modified);
 }
 
 TEST_F(EditorSauce, CommentViewerShowsTheAnnouncedLinesInsideItsBox) {

@@ -269,6 +269,7 @@ TEST_F(EditorScreens, HelpShowsTheKeyListAndTakesOneKey) {
       {50, 17, "Exit Tarvello", 7},        {4, 20, "Alt" + Dot + "N", 15},
       {10, 20, "Insert Line", 7},          {44, 20, "F1-F10", 15},
       {51, 20, "Use Character from Set", 7}, {28, 24, "Press A key to continue...", 8},
+      {4, 21, "Ctrl-Z", 15},               {11, 21, "Undo: back to the last snapshot", 7},
       {3, 2, std::string(LogoRows[0]).substr(0, 6), 8},
   };
   for (const Case& C : Cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +104,30 @@ TEST(AnsiInterpreter, CellsLandWithTheirCharacterAndAttribute) {
   }
 }
 
+// Sequences and pipe codes split between buffers read as if whole: the
+// corpus art fed a byte at a time renders exactly as fed in one piece.
+TEST(AnsiInterpreter, ByteAtATimeRendersLikeOneBuffer) {
+  const std::filesystem::path Dir = std::filesystem::path(TARVELLO_CORPUS) / "ansi";
+  if (!std::filesystem::exists(Dir)) GTEST_SKIP() << "no corpus";
+  int Files = 0;
+  for (const auto& E : std::filesystem::recursive_directory_iterator(Dir)) {
+    if (!E.is_regular_file()) continue;
+    std::string Art = ReadAll(E.path().string()).substr(0, 60000);
+    Art += "|1|0\x1b[1;3";  // ends inside a pipe code and a sequence
+    std::vector<std::string> Bytes;
+    for (char C : Art) Bytes.emplace_back(1, C);
+    auto Whole = Render(Art);
+    auto Split = Render(Bytes);
+    ASSERT_EQ(Whole->Lines, Split->Lines) << E.path();
+    EXPECT_EQ(Whole->CurX, Split->CurX) << E.path();
+    EXPECT_EQ(Whole->CurY, Split->CurY) << E.path();
+    EXPECT_EQ(Whole->Attr, Split->Attr) << E.path();
+    EXPECT_EQ(std::memcmp(Whole->Data, Split->Data, sizeof(RecMessageLine) * Whole->Lines), 0) << E.path();
+    ++Files;
+  }
+  EXPECT_GT(Files, 30);
+}
+
 TEST(AnsiInterpreter, EraseToEndOfLineFillsBlanksAndKeepsTheCursor) {
   auto A = Render("\x1b[44m\x1b[2;70H\x1b[K");
   for (int X = 70; X <= 80; ++X) {
@@ -128,8 +154,11 @@ TEST(AnsiInterpreter, CursorAndLineCount) {
       {"81 characters reach line 2", std::string(81, 'x'), 2, 2, 2},
       {"exactly 80 characters wrap without counting line 2", std::string(80, 'x'), 1, 2, 1},
       {"a line feed keeps no column", "abc\n", 1, 2, 1},
-      {"saved line is kept modulo 256", Lfs(299) + "\x1b[10C\x1b[s\n\n\x1b[u", 11, 44, 302},
-      {"a huge count is clamped", "\x1b[99999999999999999999B\x1b[99999999999999C", 80, 257, 256},
+      {"saved line is kept modulo 256", Lfs(299) + "\x1b[10C\x1b[s\n\n\x1b[ux", 12, 44, 44},
+      {"a huge count is clamped", "\x1b[99999999999999999999B\x1b[99999999999999C", 80, 257, 1},
+      {"a sequence after a full last row adds no line", std::string(80, 'x') + "\x1b[0m\x1b[1;1H", 1, 1, 1},
+      {"moves alone add no line", "a\x1b[20B\x1b[5C", 7, 21, 1},
+      {"erasing counts as drawing", "\x1b[3B\x1b[K", 1, 4, 4},
       {"a long parameter text is cut, not overrun", "\x1b[" + std::string(400, '1') + "m", 1, 1, 1},
       {"tab at 75 reaches 80", "\x1b[1;75H\t", 80, 1, 1},
   };

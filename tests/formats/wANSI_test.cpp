@@ -46,8 +46,8 @@ TEST(SauceRecord, FieldsSitAtTheirStandardOffsets) {
   EXPECT_EQ(B[96], 80);
   EXPECT_EQ(B[98], 25);
   EXPECT_EQ(B[104], 3);
-  EXPECT_EQ(R.FileSize, 1234);
-  EXPECT_EQ(R.TInfo2, 25);
+  EXPECT_EQ(+R.FileSize, 1234);
+  EXPECT_EQ(+R.TInfo2, 25);
   EXPECT_EQ(R.Comments, 3);
 }
 
@@ -130,10 +130,10 @@ TEST(SauceRecord, CorpusRecordsMatchTheirPublishedFields) {
     if (!C.Has) continue;
     std::string Title(R.Title, sizeof R.Title);
     EXPECT_EQ(Title.substr(0, std::strlen(C.Title)), C.Title) << C.File;
-    EXPECT_EQ(R.TInfo1, C.Width) << C.File;
-    EXPECT_EQ(R.TInfo2, C.Height) << C.File;
+    EXPECT_EQ(+R.TInfo1, C.Width) << C.File;
+    EXPECT_EQ(+R.TInfo2, C.Height) << C.File;
     EXPECT_EQ(R.Comments, C.Comments) << C.File;
-    EXPECT_EQ(R.FileSize, C.FileSize) << C.File;
+    EXPECT_EQ(+R.FileSize, C.FileSize) << C.File;
   }
 }
 

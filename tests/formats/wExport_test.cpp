@@ -160,8 +160,7 @@ TEST(LayerWriters, AnsiRoundTripGivesEveryCellBack) {
       }
     const std::string Bytes = AnsiFileBytes(I, static_cast<Byte>(Round % 4), 25);
     auto A = Render(Bytes);
-    // Home's cursor move after a full last row is handled on line 26.
-    ASSERT_LE(A->Lines, Round % 4 == PrepHome ? 26 : 25);
+    ASSERT_EQ(A->Lines, 25);
     for (int Y = 1; Y <= 25; ++Y)
       for (int X = 1; X <= 80; ++X) {
         const auto& C = A->Data[Y - 1].Cell[X - 1];

@@ -1,0 +1,362 @@
+// Art files on the real editor: a picture saved with Alt-S and opened again
+// with Alt-O comes back cell for cell; native files with several layers and
+// tall ANSI files spread over layers; real scene art opens with the cells a
+// DOS-style renderer shows; Ctrl-Z puts snapshots back.
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "EditorSession.h"
+
+namespace editor_e2e {
+namespace {
+
+const std::string kTab = "\t", kEnter = "\r", kClearField = "\x19", kCtrlZ = "\x1a";
+
+struct TCell {
+  std::uint8_t Ch = 0, Attr = 0;
+};
+using TGrid = std::vector<std::array<TCell, 80>>;
+
+// The cells of rows 1..Rows as the terminal shows them.
+TGrid Screen(const TPtyTerminal& T, int Rows) {
+  TGrid G(Rows);
+  for (int Y = 1; Y <= Rows; ++Y)
+    for (int X = 1; X <= 80; ++X) G[Y - 1][X - 1] = {T.Char(X, Y), T.Attr(X, Y)};
+  return G;
+}
+
+// Bytes that no terminal shows as themselves reach the screen as blanks.
+std::uint8_t Shown(std::uint8_t Ch) { return (Ch < 32 || Ch == 0x7F || Ch == 0x9B) ? ' ' : Ch; }
+
+// The first difference of two grids, or an empty text.
+std::string FirstDifference(const TGrid& Want, const TGrid& Got) {
+  for (std::size_t Y = 0; Y < Want.size(); ++Y)
+    for (int X = 0; X < 80; ++X) {
+      const TCell W = Want[Y][X], G = Got[Y][X];
+      // A blank shows only its background.
+      const std::uint8_t Mask = Shown(W.Ch) == ' ' ? 0xF0 : 0xFF;
+      if (Shown(W.Ch) != G.Ch || (W.Attr & Mask) != (G.Attr & Mask))
+        return "cell " + std::to_string(X + 1) + "," + std::to_string(Y + 1) + ": want " +
+               std::to_string(Shown(W.Ch)) + "/" + std::to_string(W.Attr) + " got " + std::to_string(G.Ch) + "/" +
+               std::to_string(G.Attr);
+    }
+  return {};
+}
+
+// An independent DOS-style ANSI renderer, as the scene's viewers draw art:
+// text wraps at once after column 80, a line feed starts the next line at
+// column 1, SUB ends the art; SGR 0, 1, 5, 7, 30-37, 40-47 with 38/48 colour
+// forms skipped; cursor forward, up, down, back and position; every other
+// sequence is ignored.
+TGrid Reference(const std::string& Art, int Rows) {
+  TGrid G(5000);
+  int X = 1, Y = 1;
+  std::uint8_t A = 7;
+  const char* Pc = "04261537";
+  for (std::size_t I = 0; I < Art.size(); ++I) {
+    const unsigned char B = static_cast<unsigned char>(Art[I]);
+    if (B == 26) break;
+    if (B == 13) { X = 1; continue; }
+    if (B == 10) { X = 1; ++Y; continue; }
+    if (B == 27 && I + 1 < Art.size() && Art[I + 1] == '[') {
+      std::size_t J = I + 2;
+      std::vector<int> P;
+      int N = 0;
+      bool Any = false;
+      while (J < Art.size() && ((Art[J] >= '0' && Art[J] <= '9') || Art[J] == ';' || Art[J] == '?')) {
+        if (Art[J] == ';') { P.push_back(N); N = 0; Any = false; }
+        else if (Art[J] != '?') { N = N * 10 + (Art[J] - '0'); Any = true; }
+        ++J;
+      }
+      if (Any || !P.empty()) P.push_back(N);
+      const char F = J < Art.size() ? Art[J] : 0;
+      const int N1 = P.empty() || P[0] == 0 ? 1 : P[0];
+      switch (F) {
+        case 'm':
+          if (P.empty()) P.push_back(0);
+          for (std::size_t K = 0; K < P.size(); ++K) {
+            const int V = P[K];
+            if (V == 38 || V == 48) { K += (K + 1 < P.size() && P[K + 1] == 5) ? 2 : 4; continue; }
+            if (V == 0) A = 7;
+            else if (V == 1) A |= 8;
+            else if (V == 5) A |= 128;
+            else if (V == 7) { std::uint8_t C = A & ~8; A = (C & 128) | ((C & 7) << 4) | ((C >> 4) & 7); }
+            else if (V >= 30 && V <= 37) A = (A & ~7) | (Pc[V - 30] - '0');
+            else if (V >= 40 && V <= 47) A = (A & 15) | ((Pc[V - 40] - '0') << 4);
+          }
+          break;
+        case 'C': X += N1; if (X > 80) { X -= 80; ++Y; } if (X > 80) X = 80; break;
+        case 'D': X = std::max(1, X - N1); break;
+        case 'A': Y = std::max(1, Y - N1); break;
+        case 'B': Y += N1; break;
+        case 'H': case 'f': Y = N1; X = P.size() > 1 && P[1] > 0 ? P[1] : 1; break;
+        default: break;
+      }
+      I = J;
+      continue;
+    }
+    G[Y - 1][X - 1] = {B, A};
+    if (++X > 80) { X = 1; ++Y; }
+  }
+  G.resize(Rows);
+  return G;
+}
+
+std::string Fixture(const std::string& Name) {
+  std::ifstream In(std::string(TARVELLO_FIXTURES) + "/" + Name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+class ArtFilesE2E : public EditorSession {
+ protected:
+  bool Quiet() { return T.WaitForQuiet(80); }
+
+  // Alt-S, ANSI, the name typed into the name field, preparation None.
+  void SaveAnsi(const std::string& Name) {
+    T.Write(Alt('s'));
+    ASSERT_TRUE(T.WaitForText("Text Only")) << T.Dump();
+    T.Write(kEnter);
+    ASSERT_TRUE(T.WaitForText("File Name")) << T.Dump();
+    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter}, 60);
+    ASSERT_TRUE(T.WaitForText("Clear Screen")) << T.Dump();
+    T.Write(kEnter);
+    ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("Clear Screen"); })) << T.Dump();
+    Quiet();
+    ASSERT_TRUE(T.FileExists(Name)) << T.Dump();
+  }
+
+  // Alt-O with the file's own name as the mask, so it is the one listed.
+  void Open(const std::string& Name) {
+    T.Write(Alt('o'));
+    ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
+    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter, kTab, kTab, kEnter}, 60);
+  }
+  void OpenAndWait(const std::string& Name) {
+    Open(Name);
+    ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask"); })) << T.Dump();
+    Quiet();
+  }
+
+  // File, New through the menu (the document is saved: no question).
+  void NewFile() {
+    T.WriteEsc();
+    TypeUntil("mn", [&] { return Bar().find("untitled.ans") != std::string::npos && T.Char(1, 1) == ' '; });
+    Quiet();
+  }
+  // File, Save File through the menu under a typed name.
+  void SaveNative(const std::string& Name) {
+    T.WriteEsc();
+    TypeUntil("ms", [&] { return T.ScreenContains("File Name"); });
+    TypeUntil("\t\t\x19" + Name + "\r", [&] { return T.FileExists(Name) && !T.ScreenContains("File Name"); });
+    Quiet();
+  }
+
+  void GoToLayer(int N) {
+    T.Write(Alt('j'));
+    ASSERT_TRUE(T.WaitForText("Select Layer")) << T.Dump();
+    T.WriteKeys({kClearField, std::to_string(N), kEnter}, 40);
+    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("L:" + std::to_string(N)) != std::string::npos ||
+                                         !T.ScreenContains("Select Layer"); }))
+        << T.Dump();
+    Quiet();
+  }
+};
+
+// Row 1: every foreground over block characters; row 2: every background,
+// a blinking cell and grey on grey; then digits.
+void Draw(TPtyTerminal& T) {
+  // The character set of block characters (its first four: 176, 177, 178, 219).
+  T.WriteKeys({Alt('c'), kHome, kDown, kDown, kDown, kDown, kEnter}, 60);
+  std::vector<std::string> K;
+  for (int I = 0; I < 16; ++I) {
+    K.push_back(pty::keys::F(I % 10 + 1));
+    K.push_back(Alt('q'));
+  }
+  K.push_back(kEnter);
+  for (int B = 1; B <= 6; ++B) {
+    K.push_back(Alt('w'));
+    K.push_back(pty::keys::F(4));
+  }
+  K.push_back(Alt('w'));  // background 0 again
+  for (int I = 0; I < 8; ++I) K.push_back(Alt('q'));  // foreground 15
+  K.push_back(Alt('i'));  // 0xF0: black on grey, blinking
+  K.push_back(pty::keys::F(5));
+  K.push_back(Alt('i'));  // 0x0F
+  for (int I = 0; I < 8; ++I) K.push_back(Alt('q'));  // 0x07
+  K.push_back(Alt('i'));  // 0x70
+  K.push_back(pty::keys::F(6));
+  K.push_back(Alt('i'));
+  K.push_back("0123");
+  T.WriteKeys(K, 25);
+}
+
+TEST_F(ArtFilesE2E, PictureSavedAsAnsiComesBackCellForCell) {
+  Draw(T);
+  ASSERT_TRUE(T.WaitUntil([&] { return Bar().substr(73, 5) == PosText(13, 2); })) << T.Dump();
+  Quiet();
+  const TGrid Drawn = Screen(T, 24);
+  // The drawing holds what it should: 16 foregrounds, 8 backgrounds, blink.
+  std::array<bool, 16> Fg{};
+  for (int X = 1; X <= 16; ++X) Fg[Drawn[0][X - 1].Attr & 15] = true;
+  for (bool B : Fg) EXPECT_TRUE(B);
+  EXPECT_EQ(Drawn[0][3].Ch, 219);
+  EXPECT_EQ(Drawn[1][6].Attr, 0xF0);
+  EXPECT_EQ(Drawn[1][7].Attr, 0x70);
+  EXPECT_EQ(Drawn[1][0].Attr, 0x17);
+  EXPECT_EQ(Drawn[1][5].Attr, 0x67);
+
+  SaveAnsi("pic.ans");
+  // New: an empty layer; then opened again: every cell is back.
+  NewFile();
+  EXPECT_EQ(T.Char(1, 1), ' ');
+  EXPECT_NE(Bar().find("untitled.ans"), std::string::npos) << Bar();
+  OpenAndWait("pic.ans");
+  EXPECT_EQ(FirstDifference(Drawn, Screen(T, 24)), "") << T.Dump();
+  EXPECT_NE(Bar().find("pic.ans"), std::string::npos) << Bar();
+  ExitEditor();
+}
+
+TEST_F(ArtFilesE2E, NativeFileWithSeveralLayersComesBackLayerForLayer) {
+  // Three layers, each marked in its first row, written as the native file holds them.
+  std::string File;
+  for (int L = 1; L <= 3; ++L) {
+    std::string Rec(128, '\0');
+    const std::string Name = "Part " + std::to_string(L);
+    Rec[0] = static_cast<char>(Name.size());
+    Rec.replace(1, Name.size(), Name);
+    Rec[13] = static_cast<char>(L);
+    std::string Img;
+    for (int Y = 1; Y <= 50; ++Y)
+      for (int X = 1; X <= 80; ++X) {
+        const bool Mark = Y == L && X <= 10;
+        Img += static_cast<char>(Mark ? 0x10 * L + 0x0E : 7);
+        Img += static_cast<char>(Mark ? '0' + L : ' ');
+      }
+    Img += std::string("\x01\x01\x07\x01\x50\x01\x19", 7);
+    File += Rec + Img;
+  }
+  T.WriteFile("layers.tvl", File);
+  OpenAndWait("layers.tvl");
+  for (int L = 1; L <= 3; ++L) {
+    GoToLayer(L);
+    EXPECT_EQ(Text(1, L, 10), std::string(10, static_cast<char>('0' + L))) << L << "\n" << T.Dump();
+    EXPECT_EQ(T.Attr(5, L), 0x10 * L + 0x0E) << L;
+  }
+  // Layer 2 drawn on, saved with Save File, New, opened again: all three come back.
+  GoToLayer(2);
+  TypeTo(kDown + kDown + kDown + kDown + "987", 4, 5);
+  const TGrid Two = Screen(T, 24);
+  SaveNative("again.tvl");
+  EXPECT_EQ(T.ReadFile("again.tvl").size(), 3u * 8135);
+  T.WriteEsc();
+  TypeUntil("mn", [&] { return T.ScreenContains("Save File?"); });
+  TypeUntil("n", [&] { return Bar().find("untitled.ans") != std::string::npos; });
+  Quiet();
+  EXPECT_EQ(Text(1, 1, 10), std::string(10, ' '));
+  OpenAndWait("again.tvl");
+  GoToLayer(2);
+  EXPECT_EQ(FirstDifference(Two, Screen(T, 24)), "") << T.Dump();
+  GoToLayer(3);
+  EXPECT_EQ(Text(1, 3, 10), "3333333333");
+  ExitEditor();
+}
+
+TEST_F(ArtFilesE2E, TallAnsiFileSpreadsOverThreeLayers) {
+  std::string Art;
+  for (int K = 1; K <= 60; ++K) Art += "Line " + std::to_string(K) + "\r\n";
+  T.WriteFile("tall.ans", Art);
+  Open("tall.ans");
+  ASSERT_TRUE(T.WaitForText("File is bigger than a Layer. Use other Layers too?")) << T.Dump();
+  T.Write("y");
+  ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask") && !T.ScreenContains("bigger"); })) << T.Dump();
+  Quiet();
+  EXPECT_EQ(Text(1, 1, 6), "Line 1");
+  GoToLayer(2);
+  EXPECT_EQ(Text(1, 1, 7), "Line 26");
+  GoToLayer(3);
+  EXPECT_EQ(Text(1, 1, 7), "Line 51");
+  EXPECT_EQ(Text(1, 10, 7), "Line 60");
+  EXPECT_EQ(Text(1, 11, 7), "       ");
+  ExitEditor();
+}
+
+// Scene art nobody here wrote: the screen shows what the reference renderer
+// draws, iCE backgrounds, cursor moves, rows that end exactly at column 80
+// and true-colour sequences (skipped) among them.
+TEST_F(ArtFilesE2E, SceneArtOpensWithTheCellsARendererShows) {
+  struct Case {
+    const char* Fixture;
+    const char* Name;
+    bool Tall;
+  } Cases[] = {
+      {"enigma-bbs/MATRIX.ANS", "matrix.ans", false},
+      {"enigma-bbs/ONELINER_general.ANS", "oneliner.ans", false},
+      {"retrotxtgo/retrotxt.ans", "retrotxt.ans", true},
+      {"iniquity/zv_iniq.ans", "zv_iniq.ans", true},
+  };
+  // The status bar off, so all 25 rows show the layer.
+  T.Write(Alt('z'));
+  Quiet();
+  for (const Case& C : Cases) {
+    const std::string Art = Fixture(C.Fixture);
+    ASSERT_FALSE(Art.empty()) << C.Fixture;
+    T.WriteFile(C.Name, Art);
+    Open(C.Name);
+    if (C.Tall) {
+      ASSERT_TRUE(T.WaitForText("File is bigger than a Layer.")) << C.Fixture << "\n" << T.Dump();
+      T.WaitForQuiet(200);
+      T.Write("n");
+    }
+    ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask") && !T.ScreenContains("bigger than"); }, 30000))
+        << T.Dump();
+    Quiet();
+    EXPECT_EQ(FirstDifference(Reference(Art, 25), Screen(T, 25)), "") << C.Fixture << "\n" << T.Dump();
+  }
+  T.Write(Alt('z'));
+  Quiet();
+  ExitEditor();
+}
+
+TEST_F(ArtFilesE2E, CtrlZPutsTheSnapshotBackAndExitRemovesOnlyOurFiles) {
+  T.WriteFile("undo1.ans", "someone else's");
+  // Ten typed keys: the tenth writes a snapshot of the nine before it.
+  TypeTo("1234567890", 11, 1);
+  EXPECT_TRUE(T.FileExists("undo2.ans"));
+  EXPECT_EQ(T.ReadFile("undo1.ans"), "someone else's");
+  TypeTo("abc", 14, 1);
+  T.Write(kCtrlZ);
+  ASSERT_TRUE(T.WaitUntil([&] { return Text(1, 1, 10) == "123456789 "; })) << T.Dump();
+  Quiet();
+  // No older snapshot: a second Ctrl-Z changes nothing.
+  T.Write(kCtrlZ);
+  Quiet();
+  EXPECT_EQ(Text(1, 1, 14), "123456789     ");
+  ExitEditor();
+  EXPECT_FALSE(T.FileExists("undo2.ans"));
+  EXPECT_EQ(T.ReadFile("undo1.ans"), "someone else's");
+}
+
+TEST_F(ArtFilesE2E, FailedOpenAndUnknownTypeChangeNothing) {
+  TypeTo("777", 4, 1);
+  T.WriteFile("notes.txt", "hello");
+  Open("notes.txt");
+  ASSERT_TRUE(T.WaitForText("Unsupported type")) << T.Dump();
+  T.Write(" ");
+  Quiet();
+  EXPECT_EQ(Text(1, 1, 3), "777");
+  EXPECT_EQ(Bar().find("notes.txt"), std::string::npos) << Bar();
+  T.WriteFile("broken.tvl", std::string(100, 'x'));
+  Open("broken.tvl");
+  ASSERT_TRUE(T.WaitForText("Error Opening File!")) << T.Dump();
+  T.Write(" ");
+  Quiet();
+  EXPECT_EQ(Text(1, 1, 3), "777");
+  ExitEditor();
+}
+
+}  // namespace
+}  // namespace editor_e2e
