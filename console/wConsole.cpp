@@ -190,7 +190,12 @@ void SetFore(Byte C) {
 
 Byte LowNibble(Byte V) { return V % 16; }
 
-void WriteXYPipe(int X, int Y, Byte Attr, std::string_view S) {
+namespace {
+
+// Text with pipe codes at (X, Y): colour pairs set the attribute, command
+// pairs run when Commands is set and show as text otherwise, and at most
+// Width characters are shown (no limit when Width is negative).
+void WritePipeText(int X, int Y, Byte Attr, std::string_view S, bool Commands, int Width) {
   const Byte OldAttr = GetTextAttr();
   const Byte OldX = WhereX();
   const Byte OldY = WhereY();
@@ -198,25 +203,42 @@ void WriteXYPipe(int X, int Y, Byte Attr, std::string_view S) {
   SetTextAttr(Attr);
   const std::size_t Len = S.size();
   std::size_t i = 0;
-  while (i < Len) {
+  while (i < Len && Width != 0) {
     if (S[i] == ConsoleOut->PipeChar) {
       const std::string_view Pair = S.substr(i + 1, 2);
       Byte NewAttr = 0;
       if (PipeColour(Pair, GetTextAttr(), NewAttr)) {
         SetTextAttr(NewAttr);
-        i += Pair.size();
-      } else if (PipeCommand(Pair)) {
-        i += Pair.size();
-      } else {
-        WriteStr(S.substr(i, 1));
+        i += Pair.size() + 1;
+        continue;
       }
-    } else {
-      WriteStr(S.substr(i, 1));
+      if (Commands && PipeCommand(Pair)) {
+        i += Pair.size() + 1;
+        continue;
+      }
     }
+    // Outside text never moves the cursor: the bytes the string writer acts
+    // on (backspace, line feed, carriage return) take one blank column.
+    const char C = S[i];
+    if (!Commands && (C == 8 || C == 10 || C == 13))
+      WriteStr(" ");
+    else
+      WriteStr(S.substr(i, 1));
+    if (Width > 0) --Width;
     ++i;
   }
   SetTextAttr(OldAttr);
   GotoXY(OldX, OldY);
+}
+
+}  // namespace
+
+void WriteXYPipe(int X, int Y, Byte Attr, std::string_view S) { WritePipeText(X, Y, Attr, S, true, -1); }
+
+void WriteXYColours(int X, int Y, Byte Attr, int Width, std::string_view S) {
+  if (X < 1 || X > 80) return;
+  if (Width > 81 - X) Width = 81 - X;
+  if (Width > 0) WritePipeText(X, Y, Attr, S, false, Width);
 }
 
 void Delay(std::uint16_t MS) {

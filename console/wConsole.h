@@ -51,6 +51,10 @@ char GetCharAt(int X, int Y);
 void SetFore(Byte C);
 Byte LowNibble(Byte V);
 void WriteXYPipe(int X, int Y, Byte Attr, std::string_view S);
+// Text from outside the program (a settings file) at (X, Y): its pipe colour
+// codes apply, a pipe command is shown as text and never run, and at most
+// Width characters are shown, none past column 80.
+void WriteXYColours(int X, int Y, Byte Attr, int Width, std::string_view S);
 void Delay(std::uint16_t MS);
 // How Delay sleeps: DelayMS unless replaced (tests count the time instead);
 // nullptr restores DelayMS.

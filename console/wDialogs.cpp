@@ -1,5 +1,5 @@
-// The dialog unit: message, question and input boxes, the file dialogs and
-// the pickers.
+// The dialog unit: message, question and input boxes, the file dialogs, the
+// pickers and the colour-effect editors.
 #include "wDialogs.h"
 
 #include <dirent.h>
@@ -14,6 +14,7 @@
 
 #include "wConsole.h"
 #include "wFileIO.h"
+#include "wIniFile.h"
 #include "wKeyCodes.h"
 #include "wLineInput.h"
 #include "wMenuForm.h"
@@ -61,6 +62,25 @@ void SetDialogStyle(TMenuBox& Box) {
   Box.ShadowAttr = 8;
   Box.HeaderAttr = 11;
   Box.HeaderType = 1;
+}
+
+void SetDialogList(TMenuList& List, const std::string& Header) {
+  SetDialogStyle(*List.Box);
+  List.Box->Header = Header;
+  List.ScrollBar = false;
+  List.HiAttr = 0x70;
+  List.LoAttr = 7;
+}
+
+Byte PickFromList(const std::string& Header, const std::vector<std::string>& Items, int X1, int Y1, int X2,
+                  int Y2, Byte Start) {
+  TMenuList List;
+  SetDialogList(List, Header);
+  for (const std::string& Item : Items) List.Add(Item, 0);
+  if (Start != 0) List.Picked = Start;
+  List.Open(X1, Y1, X2, Y2);
+  List.Close();
+  return List.ExitCode == KeyEsc ? 0 : static_cast<Byte>(List.Picked);
 }
 
 // ------------------------------------------------------ message and input boxes
@@ -561,17 +581,8 @@ struct TListPicker {
 // Runs a pick list in the dialog style; Start (0 for none) is highlighted
 // first. The 1-based number of the chosen item, or EscValue for Esc.
 Byte RunListPicker(const TListPicker& P, Byte Start) {
-  TMenuList List;
-  SetDialogStyle(*List.Box);
-  List.Box->Header = P.Header;
-  List.ScrollBar = false;
-  List.HiAttr = 0x70;
-  List.LoAttr = 7;
-  for (const std::string& Item : P.Items) List.Add(Item, 0);
-  if (Start != 0) List.Picked = Start;
-  List.Open(P.X1, P.Y1, P.X2, P.Y2);
-  List.Close();
-  return List.ExitCode == KeyEsc ? P.EscValue : static_cast<Byte>(List.Picked);
+  const Byte R = PickFromList(P.Header, P.Items, P.X1, P.Y1, P.X2, P.Y2, Start);
+  return R == 0 ? P.EscValue : R;
 }
 
 const TListPicker SaveFormatList{" Save Format ", {"ANSI", "Mystic", "Text Only"}, 30, 11, 49, 15, 0};
@@ -716,6 +727,8 @@ void DrawColorGrid(int F, int B, Byte A) {
 
 }  // namespace
 
+bool PickEscaped = false;
+
 Byte PickColor(Byte Attr) {
   const Byte X = WhereX(), Y = WhereY();
   TMenuBox Box;
@@ -737,14 +750,13 @@ Byte PickColor(Byte Attr) {
     DrawColorGrid(P.C, P.R, A);
     const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, true);
     if (Answer == TGridAnswer::Enter) Result = A;
+    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
   GotoXY(X, Y);
   return Result;
 }
-
-bool PickCharEscaped = false;
 
 Byte PickChar(Byte Ch) {
   const Byte X = WhereX(), Y = WhereY();
@@ -771,7 +783,7 @@ Byte PickChar(Byte Ch) {
     ClipWriteXY(32, 5, 15, CodeLine(Code));
     const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, false);
     if (Answer == TGridAnswer::Enter) Result = Code;
-    PickCharEscaped = Answer == TGridAnswer::Esc;
+    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
@@ -804,6 +816,7 @@ Byte PickTdfChar(Byte Ch) {
     ClipWriteXY(16, 9, 15, CodeLine(Code));
     const TGridAnswer Answer = ReadGridKey(TdfCharKeys, P, false);
     if (Answer == TGridAnswer::Enter) Result = Code;
+    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
@@ -1067,4 +1080,95 @@ void EditLayerAttributes(std::string& Title) {
   Form.Execute();
   Box.Close();
   if (Form.Changed && ShowMsgBox(1, "Save changes?")) Title = Copy;
+}
+
+// ---------------------------------------------------------- colour-effect editors
+
+namespace {
+
+constexpr int EffectMaxLen = 60;  // edited as a text of at most 60
+
+// The effect editors' help line: the value an item had when the editor
+// opened, with its colour codes applied. It comes from the settings file, so
+// a pipe command in it is shown as text, never run, and the line stops at
+// column 80.
+void DrawEffectHelp(const TMenuForm& Form) {
+  if (Form.ItemPos < 1 || Form.ItemPos > Form.ItemCount) return;
+  int Width = 81 - Form.HelpX;
+  if (Width > Form.HelpSize) Width = Form.HelpSize;
+  if (Width <= 0) return;
+  ClipWriteXY(Form.HelpX, Form.HelpY, Form.HelpAttr, std::string(static_cast<std::size_t>(Width), ' '));
+  WriteXYColours(Form.HelpX, Form.HelpY, Form.HelpAttr, Width, Form.Items[Form.ItemPos]->Help);
+}
+
+// One effect editor: the strings of Keys in Section, a form of one text item
+// each in the box, and the write-back after "Save changes?".
+struct TEffectItem {
+  char HotKey;
+  std::string Desc;
+  std::string Key;
+};
+
+void RunEffectEditor(const std::string& Section, const std::vector<TEffectItem>& Items, const char* Header,
+                     Byte HeaderAttr, int Y2) {
+  TIniFile Ini(SettingsFileName);
+  std::vector<std::string> Values;
+  for (const TEffectItem& I : Items) {
+    std::string V = Ini.ReadString(Section, I.Key, "");
+    if (V.size() > 255) V.resize(255);
+    Values.push_back(std::move(V));
+  }
+  TMenuBox Box;
+  SetDialogStyle(Box);
+  Box.HeaderAttr = HeaderAttr;
+  Box.Header = Header;
+  TMenuForm Form;
+  Form.HelpSize = 79;
+  Form.HelpAttr = 7;
+  Form.cLo = 7;
+  Form.cHi = 0x70;
+  Form.cData = 7;
+  Form.cLoKey = 15;
+  Form.cHiKey = 0x7F;
+  Form.cField1 = 15;
+  Form.cField2 = 8;
+  Form.HelpProc = [&Form] { DrawEffectHelp(Form); };
+  Box.Open(12, 7, 69, Y2);
+  for (std::size_t N = 0; N < Items.size(); ++N) {
+    const Byte Row = static_cast<Byte>(8 + N);
+    Form.AddString(Items[N].HotKey, Items[N].Desc, 13, Row, 24, Row, 11, 42, EffectMaxLen, Values[N], Values[N]);
+  }
+  Form.Execute();
+  Box.Close();
+  if (!Form.Changed || !ShowMsgBox(1, "Save changes?")) return;
+  for (std::size_t N = 0; N < Items.size(); ++N) Ini.WriteString(Section, Items[N].Key, Values[N]);
+  if (!Ini.UpdateFile()) ShowMsgBox(0, "Cannot write " + std::string(SettingsFileName));
+}
+
+}  // namespace
+
+void EditFontFx() {
+  std::vector<TEffectItem> Items;
+  for (int N = 1; N <= 10; ++N)
+    Items.push_back({static_cast<char>('0' + N % 10), " FX" + NumToStr(N % 10) + " ", NumToStr(N)});
+  RunEffectEditor("FontFx", Items, " Font FX Edit ", 15, 18);
+}
+
+void EditCaseFx(Byte N) {
+  const std::vector<TEffectItem> Items = {
+      {'1', " Capitals ", "Capitals"}, {'2', " Lowers ", "Lowers"},
+      {'3', " Numbers ", "Numbers"},   {'4', " Symbols ", "Symbols"}};
+  RunEffectEditor("CaseFx" + NumToStr(N), Items, " Case FX Edit ", 11, 12);
+}
+
+void SelectCaseFx() {
+  TMenuList List;
+  SetDialogList(List, " Select ");
+  for (int N = 1; N <= 10; ++N) List.Add("Case FX No " + NumToStr(N), 0);
+  for (;;) {
+    List.Open(30, 8, 49, 19);
+    List.Close();
+    if (List.ExitCode == KeyEsc) return;
+    EditCaseFx(static_cast<Byte>(List.Picked));
+  }
 }

@@ -2,7 +2,8 @@
 // question boxes, the one-line input box, the draw-mode names of the status
 // bar, centred text, the save and open file dialogs with their directory
 // browsing, and the pickers (save/load format, preparation, draw mode,
-// character set, font type, colour, character and TheDraw glyph character).
+// character set, font type, colour, character and TheDraw glyph character),
+// and the editors of the colour-effect strings stored in the settings file.
 // Every dialog builds its widgets on entry and frees them before it returns;
 // boxes share one look (see SetDialogStyle).
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "wMenuBox.h"
 #include "wTypes.h"
@@ -18,6 +20,14 @@
 // grey bottom-left and a white top-right corner, dark grey shadow, light
 // cyan header on the top frame row.
 void SetDialogStyle(TMenuBox& Box);
+// Puts a pick list in the dialog look: its box as above with Header, no
+// scroll bar, black on grey over grey on black.
+void SetDialogList(TMenuList& List, const std::string& Header);
+// A pick list in the dialog look in the box from (X1, Y1) to (X2, Y2), the
+// item Start highlighted first (1 when 0); the chosen item's number, or 0 on
+// Esc. The box is closed again.
+Byte PickFromList(const std::string& Header, const std::vector<std::string>& Items, int X1, int Y1, int X2,
+                  int Y2, Byte Start = 0);
 
 // Kind 0: Msg with " OK ", waits for one key (and swallows what follows of
 // it). Kind 1: a question with " YES " / " NO ", true for YES. Kind 2: draws
@@ -70,14 +80,16 @@ Byte PickFontType();       // 1 Outline, 2 Block, 3 Color
 // The ten character sets the character-set picker shows, ten CP437 codes each.
 extern const Byte PickCharsetSets[10][10];
 
+// True when the last colour or character picker (PickColor, PickChar,
+// PickTdfChar) was left with Esc: their answers alone cannot tell Esc from
+// a pick.
+extern bool PickEscaped;
+
 // A colour attribute: foreground + 16 x background on Enter, with the blink
 // (bright background) bit of Attr kept as it was; Attr unchanged on Esc.
 Byte PickColor(Byte Attr);
 // A character code 0..255 on Enter; 0 on Esc.
 Byte PickChar(Byte Ch);
-// Whether the last PickChar ended with Esc: its 0 is then no choice of
-// character 0, and a caller that draws with the answer draws nothing.
-extern bool PickCharEscaped;
 // A TheDraw glyph character "!" (33) to "~" (126) on Enter; 0 on Esc.
 Byte PickTdfChar(Byte Ch);
 
@@ -88,3 +100,12 @@ std::string PickMysticCode();
 // Edits Title in a one-field form headed " Layer Attributes "; a changed
 // value is stored only after a YES to "Save changes?".
 void EditLayerAttributes(std::string& Title);
+// The editor of the ten FadeFX sequences, keys "1" to "10" of section
+// "FontFx" of the settings file; written back after a YES to "Save changes?".
+void EditFontFx();
+// The editor of CaseFX set N (1 to 10): the keys "Capitals", "Lowers",
+// "Numbers" and "Symbols" of section "CaseFx" followed by N.
+void EditCaseFx(Byte N);
+// The list of the ten CaseFX sets; Enter edits the highlighted one and comes
+// back to the list, Esc leaves.
+void SelectCaseFx();

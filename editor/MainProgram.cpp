@@ -5,6 +5,7 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wEffects.h"
 #include "wExport.h"
 #include "wFileCmds.h"
 #include "wFileIO.h"
@@ -81,6 +82,7 @@ void InitEditorState() {
   GrChar.Tabs = 2;
   GrChar.InsertMode = false;
   GrChar.FontFile.clear();
+  FxMode = FxNone;
   ResetCharSet();
   LoadSettings();
   Settings.WorkDir = CurrentDir();

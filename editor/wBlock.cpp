@@ -172,7 +172,7 @@ void CmdFlipY() { BlockFlipY(WorkImage); }
 void CmdLine() {
   WriteXYPipe(1, 25, 7, PaddedHelp(LinePromptLine));
   const Byte Ch = PickChar(32);
-  if (PickCharEscaped) return;
+  if (PickEscaped) return;
   for (;;) {
     const TBlockKey K = ReadBlockKey();
     if (K.Ch == 0) continue;
@@ -191,7 +191,7 @@ void CmdLine() {
 
 void CmdCircle() {
   const Byte Ch = PickChar(32);
-  if (PickCharEscaped) return;
+  if (PickEscaped) return;
   BlockDrawCircle(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, Ch);
 }
 
@@ -428,7 +428,7 @@ void BlockFill(TConsoleImageRec& Image) {
   Byte Ch = 0;
   if (Mode == 4 || Mode == 5) {
     Ch = PickChar(32);
-    if (PickCharEscaped) return;
+    if (PickEscaped) return;
   }
   BlockFillWith(Image, Mode, Ch);
 }

@@ -14,11 +14,13 @@
 #include "wFontTool.h"
 #include "wTDF.h"
 #include "wDialogs.h"
+#include "wGlobal.h"
 #include "wImageBuf.h"
 #include "wEditState.h"
 #include "wFileCmds.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wLineTools.h"
 #include "wMainMenu.h"
 #include "wMenuForm.h"
 #include "wNativeFile.h"
@@ -37,8 +39,8 @@ const TCommand Commands[] = {
     {"Backspace", CharKey(KeyBackspace), CmdBackspace, 0},
     {"Tab", CharKey(KeyTab), TabKey, 0},
     {"New line", CharKey(KeyEnter), NewLine, 0},
-    {"Undo", CharKey(KeyCtrlZ), UndoRestore, 0},
     {"Menu", CharKey(KeyEsc), RunMenu, 0},
+    {"Undo", CharKey(KeyCtrlZ), UndoRestore, 0},
     // Alt keys.
     {"Next foreground", ExtKey(ScanAltQ), CmdCycleFore, 0},
     {"Next background", ExtKey(ScanAltW), CmdCycleBack, 0},
@@ -55,6 +57,12 @@ const TCommand Commands[] = {
     {"Status bar", ExtKey(ScanAltZ), CmdToggleStatusBar, 0},
     {"Exit", ExtKey(ScanAltX), ExitProgram, 0},
     {"Character set", ExtKey(ScanAltC), CmdPickCharset, 0},
+    {"Line tools", ExtKey(ScanAltT), CmdLineTools, 20},
+    {"Global", ExtKey(ScanAltG), CmdGlobal, 20},
+    {"Delete column", ExtKey(ScanAltK), CmdDeleteColumn, 20},
+    {"Insert column", ExtKey(ScanAltL), CmdInsertColumn, 20},
+    {"Insert line", ExtKey(ScanAltN), CmdInsertLine, 20},
+    {"Delete line", ExtKey(ScanAltM), CmdDeleteLine, 20},
     {"Save As", ExtKey(ScanAltS), CmdSaveAs, 0},
     {"Open", ExtKey(ScanAltO), CmdOpen, 20},
     {"Undo step", ExtKey(ScanUndo), UndoStep, 0},

@@ -62,14 +62,15 @@ void ClearArea(Byte X1, Byte Y1, Byte X2, Byte Y2) {
 }
 
 Byte PipeToAttr(std::string_view S) {
-  int F = 0, B = 0;
+  // Unsigned: a huge number in a stored string wraps instead of overflowing.
+  std::uint32_t F = 0, B = 0;
   const int Words = WordCount(S, '|');
   for (int I = 1; I <= Words; ++I) {
     const std::int32_t V = StrToNum(WordGet(static_cast<Byte>(I), S, '|'));
     if (V >= 16)
-      B = V - 16;
+      B = static_cast<std::uint32_t>(V) - 16;
     else
-      F = V;
+      F = static_cast<std::uint32_t>(V);
   }
   return static_cast<Byte>((B * 16 + F) & 0xFF);
 }

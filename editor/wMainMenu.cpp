@@ -7,12 +7,15 @@
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wEditState.h"
+#include "wEffects.h"
 #include "wExport.h"
 #include "wFileIO.h"
 #include "wFileCmds.h"
+#include "wGlobal.h"
 #include "wKeyCodes.h"
 #include "wLayers.h"
 #include "wLineInput.h"
+#include "wLineTools.h"
 #include "wMenuForm.h"
 #include "wNativeFile.h"
 #include "wRomGameBoy.h"
@@ -101,9 +104,19 @@ TMenuThen MenuRenameLayer() {
   return TMenuThen::Leave;
 }
 
-void MenuNormalFont() { DrawMode = DrawNormal; }
+// The two text modes type without a colour effect.
+void MenuNormalFont() {
+  DrawMode = DrawNormal;
+  FxMode = FxNone;
+}
 
-void MenuEliteMode() { DrawMode = DrawElite; }
+void MenuEliteMode() {
+  DrawMode = DrawElite;
+  FxMode = FxNone;
+}
+
+TMenuThen MenuFadeFx() { return UseFadeFx() ? TMenuThen::Leave : TMenuThen::Again; }
+TMenuThen MenuCaseFx() { return UseCaseFx() ? TMenuThen::Leave : TMenuThen::Again; }
 
 void MenuTheDrawFont() {
   if (!GrChar.FontFile.empty())
@@ -240,26 +253,26 @@ const TMenuItem LayerItems[] = {
 // The line and column operations: Leave(AtCursor<Op>) works at the key
 // loop's cursor, Leave(Move<Op>) at column 1, row 1 with the cursor kept.
 const TMenuItem ScreenItems[] = {
-    {'I', " Insert Line ", "Insert New Lines", Later},
-    {'D', " Delete Line ", "Delete Line", Later},
-    {'N', " Insert Col. ", "Insert Column", Later},
-    {'E', " Delete Col. ", "Delete Column", Later},
-    {'L', " Move Left ", "Move Image Left", Later},
-    {'R', " Move Right ", "Move Image Right", Later},
-    {'P', " Move Up ", "Move Image Up", Later},
-    {'W', " Move Down ", "Move Image Down", Later},
+    {'I', " Insert Line ", "Insert New Lines", Leave(AtCursor<InsertLine>)},
+    {'D', " Delete Line ", "Delete Line", Leave(AtCursor<DeleteLine>)},
+    {'N', " Insert Col. ", "Insert Column", Leave(AtCursor<InsertColumn>)},
+    {'E', " Delete Col. ", "Delete Column", Leave(AtCursor<DeleteColumn>)},
+    {'L', " Move Left ", "Move Image Left", Leave(Move<DeleteColumn>)},
+    {'R', " Move Right ", "Move Image Right", Leave(Move<InsertColumn>)},
+    {'P', " Move Up ", "Move Image Up", Leave(Move<DeleteLine>)},
+    {'W', " Move Down ", "Move Image Down", Leave(Move<InsertLine>)},
 };
 
 const TMenuItem FontItems[] = {
     {'N', " Normal Font ", "Select Norma Font", Leave(MenuNormalFont)},
     {'E', " Elite Mode ", "Select Elite Write Mode", Leave(MenuEliteMode)},
     {'T', " TheDraw Font ", "Write With TDF Font", Leave(MenuTheDrawFont)},
-    {'X', " Fade FX ", "Use FadeFX Write Mode", Later},
-    {'S', " Case FX ", "Use CaseFX Write Mode", Later},
+    {'X', " Fade FX ", "Use FadeFX Write Mode", Decide(MenuFadeFx)},
+    {'S', " Case FX ", "Use CaseFX Write Mode", Decide(MenuCaseFx)},
     {'G', " TheDraw Font Gal. ", "TheDraw Font Gallery and Other Font Tools", Decide(MenuFontGallery)},
     {'D', " Create Empty TDF  ", "Create an Empty TDF File", Decide(MenuCreateTdf)},
-    {'F', " Edit Fade FX ", "Customize FadeFX Formats", Later},
-    {'C', " Edit Case FX ", "Customize CaseFX Formats", Later},
+    {'F', " Edit Fade FX ", "Customize FadeFX Formats", Again(EditFontFx)},
+    {'C', " Edit Case FX ", "Customize CaseFX Formats", Again(SelectCaseFx)},
 };
 
 const TMenuItem ToolItems[] = {
@@ -267,14 +280,14 @@ const TMenuItem ToolItems[] = {
     {'A', " ASCII Table ", "ASCII Table", Leave(MenuAsciiTable)},
     {'S', " Charset ", "Select CharSet", Leave(CmdPickCharset)},
     {'D', " Draw Mode ", "Select DrawMode (Normal, Line, Color)", Leave(MenuDrawMode)},
-    {'G', " Global ", "Global Functions", Later},
+    {'G', " Global ", "Global Functions", Leave(CmdGlobal)},
     {'E', " GameBoy Exp.", "Import GameBoy Graphics", Leave(MenuGameBoyRom)},
     {'N', " NES Export", "Import NES Graphics", Leave(MenuPlanarRom)},
     {'M', " Mystic Codes ", "Insert Mystic BBS Pipe Command", Again(MenuMysticCode)},
 };
 
 const TMenuItem OptionItems[] = {
-    {'T', " Edit Tab            ", "Edit TAB Spaces", Later},
+    {'T', " Edit Tab            ", "Edit TAB Spaces", Again(TabRulerEditor)},
     {'C', " Save To Cursor ", "Save File up to Cursor Position", Again(MenuSaveToCursor)},
     {'P', " PGKeys Change Layers", "Change PGUP/PGDOWN Keys Behavior", Again(MenuPGKeys)},
     {'E', " Set Transparent Char", "Select Char for Transparency", Again(MenuTransChar)},

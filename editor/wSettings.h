@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "wIniFile.h"
 #include "wTypes.h"
 
 struct TSettings {
@@ -22,7 +23,6 @@ struct TSettings {
 
 extern TSettings Settings;
 
-constexpr const char* SettingsFileName = "tarvello.ini";
 // SelCharSet when the file gives none, or one outside 1..10.
 constexpr Byte DefaultSelCharSet = 5;
 // The ruler of a missing file: a stop every fourth column.

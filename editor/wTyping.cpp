@@ -12,6 +12,7 @@
 #include "wConsole.h"
 #include "wCursor.h"
 #include "wDialogs.h"
+#include "wEffects.h"
 #include "wLayers.h"
 #include "wTDF.h"
 
@@ -105,13 +106,21 @@ void TypeChar() {
     TypeFontGlyph();
     return;
   }
+  Byte Attr = GrChar.CurAttr;
   // Each step that changes the layer offers its own snapshot weight first,
-  // so a snapshot taken by the last one already shows the shifted row.
+  // so a snapshot taken by the last one already shows the shifted row; a
+  // key typed with an effect weighs 2 more.
+  if (FxMode == FxCase) {
+    OfferUndo(2);
+    Attr = CaseFxAttr(KeyChar);
+  } else if (FxMode == FxFade) {
+    OfferUndo(2);
+    Attr = FadeFxAttr(KeyChar);
+  }
   if (GrChar.InsertMode) {
     OfferUndo(2);
     OpenInsertGap();
   }
-  const Byte Attr = GrChar.CurAttr;
   const Byte X = WhereX(), Y = WhereY();
   const Byte Ch = MapTypedChar(DrawMode, KeyChar);
   OfferUndo(2);

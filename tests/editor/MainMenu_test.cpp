@@ -349,21 +349,26 @@ TEST_F(EditorMenu, ToolsPickersStoreTheirChoice) {
   EXPECT_EQ(GrChar.SelCharSet, 4);
 }
 
-TEST_F(EditorMenu, ItemsNotBuiltYetChangeNothingAndShowThePullDownAgain) {
+TEST_F(EditorMenu, ScreenItemsWorkAtTheKeyLoopCursorOrMoveThePicture) {
   Type("abc");
-  GotoXY(2, 3);
-  TConsoleImageRec Before;
-  SaveScreen(Before);
-  Run({kEsc, "s", "l", "i", kEsc});
-  EXPECT_EQ(ShotText(Shots[3], 19, 1, 8), " Screen ");
-  EXPECT_EQ(ScreenText(1, 1, 4), "abc ");
-  TConsoleImageRec After;
-  SaveScreen(After);
-  for (int Y = 1; Y <= 24; ++Y)
-    for (int X = 1; X <= 80; ++X) {
-      ASSERT_EQ(After.At(X, Y).Ch, Before.At(X, Y).Ch) << X << "," << Y;
-      ASSERT_EQ(After.At(X, Y).Attr, Before.At(X, Y).Attr) << X << "," << Y;
-    }
+  GotoXY(30, 3);
+  Run({kEsc, "s", "l"});  // Move Left
+  EXPECT_EQ(LayerCh(1, 1), 'b');
+  EXPECT_EQ(LayerCh(80, 1), 0);
+  EXPECT_EQ(ScreenText(1, 1, 3), "bc ");
+  EXPECT_EQ(WhereX(), 30);
+  EXPECT_EQ(WhereY(), 3);
+  Run({kEsc, "s", "w"});  // Move Down
+  EXPECT_EQ(LayerCh(1, 2), 'b');
+  EXPECT_EQ(LayerAttr(1, 1), 0);
+  GotoXY(2, 2);
+  Run({kEsc, "s", "e"});  // Delete Col. at column 2
+  EXPECT_EQ(LayerCh(2, 2), ' ');
+  EXPECT_EQ(LayerCh(1, 2), 'b');
+  Run({kEsc, "s", "i"});  // Insert Line at row 2
+  EXPECT_EQ(LayerCh(1, 3), 'b');
+  EXPECT_EQ(LayerCh(1, 2), 0);
+  EXPECT_TRUE(Modified);
 }
 
 TEST_F(EditorMenu, HelpAndAboutTakeAWholeExtendedKey) {

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+// The program's settings file, in the current directory (the start-up
+// settings, the colour effects) or beside the executable (the fonts path).
+constexpr const char* SettingsFileName = "tarvello.ini";
+
 // The largest settings file read; a bigger one reads as absent.
 constexpr std::size_t IniMaxSize = 1 << 20;
 
