@@ -64,6 +64,18 @@ void SetDialogStyle(TMenuBox& Box) {
   Box.HeaderType = 1;
 }
 
+void SetDialogForm(TMenuForm& Form) {
+  Form.HelpSize = 79;
+  Form.HelpAttr = 7;
+  Form.cLo = 7;
+  Form.cHi = 0x70;
+  Form.cData = 7;
+  Form.cLoKey = 15;
+  Form.cHiKey = 0x7F;
+  Form.cField1 = 15;
+  Form.cField2 = 8;
+}
+
 void SetDialogList(TMenuList& List, const std::string& Header) {
   SetDialogStyle(*List.Box);
   List.Box->Header = Header;
@@ -1065,15 +1077,7 @@ void EditLayerAttributes(std::string& Title) {
   SetDialogStyle(Box);
   Box.Header = " Layer Attributes ";
   TMenuForm Form;
-  Form.HelpSize = 79;
-  Form.HelpAttr = 7;
-  Form.cLo = 7;
-  Form.cHi = 0x70;
-  Form.cData = 7;
-  Form.cLoKey = 15;
-  Form.cHiKey = 0x7F;
-  Form.cField1 = 15;
-  Form.cField2 = 8;
+  SetDialogForm(Form);
   Box.Open(10, 4, 68, 16);
   std::string Copy = Title;
   Form.AddString('T', " Title ", 12, 5, 24, 5, 11, 35, 35, Copy, "");
@@ -1123,15 +1127,7 @@ void RunEffectEditor(const std::string& Section, const std::vector<TEffectItem>&
   Box.HeaderAttr = HeaderAttr;
   Box.Header = Header;
   TMenuForm Form;
-  Form.HelpSize = 79;
-  Form.HelpAttr = 7;
-  Form.cLo = 7;
-  Form.cHi = 0x70;
-  Form.cData = 7;
-  Form.cLoKey = 15;
-  Form.cHiKey = 0x7F;
-  Form.cField1 = 15;
-  Form.cField2 = 8;
+  SetDialogForm(Form);
   Form.HelpProc = [&Form] { DrawEffectHelp(Form); };
   Box.Open(12, 7, 69, Y2);
   for (std::size_t N = 0; N < Items.size(); ++N) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "wMenuBox.h"
+
+class TMenuForm;
 #include "wTypes.h"
 
 // Puts a box in the dialog look: single-line dark grey frame with a light
@@ -23,6 +25,9 @@ void SetDialogStyle(TMenuBox& Box);
 // Puts a pick list in the dialog look: its box as above with Header, no
 // scroll bar, black on grey over grey on black.
 void SetDialogList(TMenuList& List, const std::string& Header);
+// Puts a form in the dialog look: grey items with white hotkeys, black on
+// grey highlight, white fields on dark grey, a 79-wide grey help line.
+void SetDialogForm(TMenuForm& Form);
 // A pick list in the dialog look in the box from (X1, Y1) to (X2, Y2), the
 // item Start highlighted first (1 when 0); the chosen item's number, or 0 on
 // Esc. The box is closed again.

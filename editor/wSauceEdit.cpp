@@ -79,15 +79,7 @@ void EditSauce() {
   Box.Open(10, 4, 68, 16);
 
   TMenuForm Form;
-  Form.HelpSize = 79;
-  Form.HelpAttr = 7;
-  Form.cLo = 7;
-  Form.cHi = 112;
-  Form.cData = 7;
-  Form.cLoKey = 15;
-  Form.cHiKey = 127;
-  Form.cField1 = 15;
-  Form.cField2 = 8;
+  SetDialogForm(Form);
   Form.AddString('T', " Title ", 12, 5, 24, 5, 11, 35, 35, F.Title, "");
   Form.AddString('A', " Author ", 12, 6, 24, 6, 11, 20, 20, F.Author, "");
   Form.AddString('G', " Group ", 12, 7, 24, 7, 11, 20, 20, F.Group, "");

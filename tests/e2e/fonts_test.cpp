@@ -3,6 +3,7 @@
 // recolour, the palette, the help screen and the preview saved as ANSI),
 // and typing in TheDraw Font mode with the TheDraw Backspace, with built
 // collections and with the fonts of the corpus.
+#include <cctype>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -459,7 +460,14 @@ INSTANTIATE_TEST_SUITE_P(Corpus, FontCorpus,
                          ::testing::Values(TCorpusCase{"standard.tdf", 1, "Art!"},
                                            TCorpusCase{"metal.tdf", 1, "ANSI"},
                                            TCorpusCase{"tdfonts_org.tdf", 8, "Tv"},
-                                           TCorpusCase{"4maxx.tdf", 2, "Hello"}));
+                                           TCorpusCase{"4maxx.tdf", 2, "Hello"}),
+                         [](const ::testing::TestParamInfo<TCorpusCase>& Info) {
+                           // The file's stem and the font number: names stay the same from run to run.
+                           std::string Name;
+                           for (const char* P = Info.param.File; *P && *P != '.'; ++P)
+                             Name += std::isalnum(static_cast<unsigned char>(*P)) ? *P : '_';
+                           return Name + "_font" + std::to_string(Info.param.Font);
+                         });
 
 }  // namespace
 }  // namespace editor_e2e
