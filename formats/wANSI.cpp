@@ -282,8 +282,6 @@ std::string AttrToAnsiMin(Byte Color) {
 
 void SaveImageAnsi(const std::string& FileName, TConsoleImageRec Image) {
   if (FileName.empty()) return;
-  std::ofstream F(FileName, std::ios::binary | std::ios::trunc);
-  if (!F) return;
   std::string Out;
   Byte Last = 0;
   for (int Y = 2; Y <= 21; ++Y) {
@@ -298,7 +296,7 @@ void SaveImageAnsi(const std::string& FileName, TConsoleImageRec Image) {
     }
     if (Y < 21) Out += "\r\n";
   }
-  F << Out;
+  WriteFileSafely(FileName, Out);
 }
 
 void CollectScreenFields(char Marker, char Fill) {

@@ -1,10 +1,6 @@
 // The font tool screen.
 #include "wFontTool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "wConsole.h"
@@ -376,24 +372,8 @@ bool SaveFontScreenAnsi(const std::string& FileName, const TConsoleImageRec& Ima
     }
     if (Y < AreaBottom) Out += "\r\n";
   }
-  int Fd;
-  do Fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  while (Fd < 0 && errno == EINTR);
-  if (Fd < 0) return false;
-  const char* P = Out.data();
-  std::size_t Left = Out.size();
-  bool Ok = true;
-  while (Left > 0) {
-    const ssize_t N = write(Fd, P, Left);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) {
-      Ok = false;
-      break;
-    }
-    P += N;
-    Left -= static_cast<std::size_t>(N);
-  }
-  return close(Fd) == 0 && Ok;
+  // A failed write leaves a file that was there before as it was.
+  return WriteFileSafely(FileName, Out);
 }
 
 void ClearUsedColors() {
