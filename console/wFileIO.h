@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "wTypes.h"
 
@@ -95,6 +96,12 @@ std::string MatchFileCase(const std::string& FileName);
 std::int64_t FileSizeOf(const std::string& FileName);
 std::int32_t CountFiles(const std::string& Dir);
 bool FileCanOpen(const std::string& FileName);
+
+// Writes Bytes as the whole new content of FileName: into a fresh file in
+// the same directory, renamed over the old one once complete. False (and
+// the old file untouched) when anything fails. Durable waits until the
+// bytes are on the disk before the rename; scratch files skip that wait.
+bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, bool Durable = true);
 
 enum TFileBufferOpenType { fmOpen = 0, fmOpenCreate = 1, fmOpenAppend = 2, fmCreate = 3 };
 

@@ -16,6 +16,7 @@
 #include "wDialogs.h"
 #include "wEditState.h"
 #include "wExport.h"
+#include "wFileIO.h"
 #include "wKeyCodes.h"
 #include "wLayers.h"
 #include "wMenuBox.h"

@@ -4,6 +4,7 @@
 
 #include "wDialogs.h"
 #include "wExport.h"
+#include "wFileIO.h"
 #include "wFileCmds.h"
 #include "wLayers.h"
 #include "wTyping.h"

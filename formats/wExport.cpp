@@ -146,46 +146,6 @@ std::string LayerFileBytes(const TConsoleImageRec& Image, const TLayerRec& Rec) 
   return Out;
 }
 
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes) {
-  if (FileName.empty()) return false;
-  std::string Dir = PathPart(FileName);
-  std::string Tmpl = (Dir.empty() ? std::string() : AddPathSlash(Dir)) + "." + NamePart(FileName) + ".XXXXXX";
-  std::unique_ptr<char[]> Buf(new char[Tmpl.size() + 1]);
-  std::memcpy(Buf.get(), Tmpl.c_str(), Tmpl.size() + 1);
-  int Fd = mkstemp(Buf.get());
-  if (Fd < 0) return false;
-  const std::string TmpName = Buf.get();
-  // The new file gets the old one's permissions, or the usual ones of a new file.
-  struct stat St {};
-  mode_t Mode;
-  if (stat(FileName.c_str(), &St) == 0) {
-    if (S_ISDIR(St.st_mode)) {
-      close(Fd);
-      unlink(TmpName.c_str());
-      return false;
-    }
-    Mode = St.st_mode & 07777;
-  } else {
-    mode_t Mask = umask(0);
-    umask(Mask);
-    Mode = 0666 & ~Mask;
-  }
-  fchmod(Fd, Mode);  // a failure here leaves the file private, which is no loss
-  bool Ok = true;
-  std::size_t Done = 0;
-  while (Ok && Done < Bytes.size()) {
-    ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) Ok = false;
-    else Done += static_cast<std::size_t>(N);
-  }
-  if (Ok && fsync(Fd) != 0) Ok = false;
-  if (close(Fd) != 0) Ok = false;
-  if (Ok && rename(TmpName.c_str(), FileName.c_str()) != 0) Ok = false;
-  if (!Ok) unlink(TmpName.c_str());
-  return Ok;
-}
-
 bool SaveAnsiFile(const std::string& FileName, const TConsoleImageRec& Image, bool Ask) {
   Byte Prep = Ask ? PickPreparation() : PrepNone;
   if (FileName.empty()) return true;

@@ -60,11 +60,6 @@ std::string TextFileBytes(const TConsoleImageRec& Image, Byte Rows);
 std::string PascalFileBytes(const TConsoleImageRec& Image);
 std::string LayerFileBytes(const TConsoleImageRec& Image, const TLayerRec& Rec);
 
-// Writes Bytes as the whole new content of FileName: into a fresh file in
-// the same directory, renamed over the old one once complete. False (and
-// the old file untouched) when anything fails.
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes);
-
 // The file writers. Each returns false when the file could not be written
 // in full; an empty name writes nothing and counts as done. SaveAnsiFile
 // asks the preparation when Ask is set; SavePipeFile always asks its own.

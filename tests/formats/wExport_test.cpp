@@ -1,4 +1,5 @@
 #include "wExport.h"
+#include "wFileIO.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
