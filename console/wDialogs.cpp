@@ -3,7 +3,6 @@
 #include "wDialogs.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,7 +234,7 @@ bool EnterDir(std::string Path) {
 // Whether a file name matches the mask; "*.*" stands for every file.
 bool MaskMatches(const std::string& Mask, const std::string& Name) {
   if (Mask == "*.*") return true;
-  return fnmatch(Mask.c_str(), Name.c_str(), 0) == 0;
+  return MaskMatch(Mask, Name);
 }
 
 // The text of a field as it ended: a field holds at most 80 characters, so

@@ -151,6 +151,8 @@ std::int32_t WriteBytes(TFile& F, const void* Buf, std::int64_t Bytes, std::int6
   return kOk;
 }
 
+}  // namespace
+
 // A directory mask: "*" stands for any run of characters, "?" for any one
 // character, every other character for itself (so a "[" in a name matches
 // only itself).
@@ -174,6 +176,8 @@ bool MaskMatch(std::string_view Mask, std::string_view Name) {
   while (M < Mask.size() && Mask[M] == '*') ++M;
   return M == Mask.size();
 }
+
+namespace {
 
 struct TDirEntry {
   std::string Name;

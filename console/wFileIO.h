@@ -80,6 +80,9 @@ std::string ExtPart(const std::string& FileName);
 std::string ChangeExt(const std::string& FileName, const std::string& Ext);
 std::string ParentDir(const std::string& Path);
 bool WildMatch(const std::string& Pattern, const std::string& Name, bool IgnoreCase);
+// A directory listing's mask: "*" any run of characters, "?" any one
+// character, every other character itself ("[" and "\\" included).
+bool MaskMatch(std::string_view Mask, std::string_view Name);
 
 // Queries and file operations.
 bool EraseFile(const std::string& FileName);

@@ -482,6 +482,20 @@ TEST_F(DialogFile, MaskFieldRefillsTheFileList) {
   EXPECT_EQ(Row(Shot(10), 21, 8, 13), "*.txtq");  // the next key was typed there
 }
 
+// A name typed as the mask lists that file, brackets and all.
+TEST_F(DialogFile, MaskOfBracketsListsTheFileItNames) {
+  Touch(Root + "/x[1].ans");
+  Touch(Root + "/x1.ans");
+  Script({kTab, kTab, kCtrlY});
+  Keys.Type("x[1].ans");
+  Keys.Add({kEnter, kTab, kTab, kEnter});
+  EXPECT_EQ(OpenFileDialog(" Open ", Root, "*.ans"), Root + "/x[1].ans");
+  const TConsoleScreenRec& S = Shot(12);  // after Enter: the list refilled
+  EXPECT_EQ(Row(S, 10, 8, 38), Line("x[1].ans"));
+  EXPECT_EQ(Row(S, 11, 8, 38), Line(""));
+  EXPECT_EQ(Row(S, 9, 14, 20), "(1)    ");
+}
+
 TEST_F(DialogFile, TabCyclesTheFourAreas) {
   Script({kTab, kTab, kTab, kTab, kDown, kEnter});
   EXPECT_EQ(OpenFileDialog(" Open ", Root, "*.ans"), Root + "/b.ans");

@@ -161,6 +161,34 @@ TEST(FileIONames, WildMatchFollowsItsOwnPatternRules) {
     EXPECT_EQ(WildMatch(C.Pattern, C.Name, C.IgnoreCase), C.Match) << C.Pattern << " vs " << C.Name;
 }
 
+// The mask of a directory listing: only "*" and "?" are special, so names
+// with brackets, backslashes or a leading "." match their own spelling.
+TEST(FileIONames, MaskMatchTakesOnlyStarAndQuestionMark) {
+  const struct {
+    std::string Mask, Name;
+    bool Match;
+  } Cases[] = {
+      {"x[1].ans", "x[1].ans", true},
+      {"x[1].ans", "x1.ans", false},
+      {"x[12].ans", "x1.ans", false},
+      {"[a]*", "a.ans", false},
+      {"a\\b", "a\\b", true},
+      {"a\\b", "ab", false},
+      {"*.ans", "pic.ans", true},
+      {"*.ans", "pic.ANS", false},
+      {"*.ans", "x.ans.bak", false},
+      {"*", ".hidden", true},
+      {"*", "", true},
+      {"?", "", false},
+      {"a?c", "abc", true},
+      {"a*c", "abbbc", true},
+      {"a*c", "abbbd", false},
+      {"*a*a*", "banana", true},
+      {"", "a", false},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(MaskMatch(C.Mask, C.Name), C.Match) << C.Mask << " vs " << C.Name;
+}
+
 // A pattern of any length is walked in one pass, without one stack frame or
 // one copy of both strings per character.
 TEST(FileIONames, WildMatchTakesPatternsOfAnyLength) {

@@ -342,6 +342,24 @@ TEST_F(ArtFilesE2E, CtrlZPutsTheSnapshotBackAndExitRemovesOnlyOurFiles) {
   EXPECT_EQ(T.ReadFile("undo1.ans"), "someone else's");
 }
 
+// A name with brackets, typed as the mask, lists that file alone: a bracket
+// is a character like any other, not the start of a class.
+TEST_F(ArtFilesE2E, FileWithBracketsInItsNameOpensByItsOwnMask) {
+  T.WriteFile("x[1].ans", "bracket");
+  T.WriteFile("x1.ans", "plain");
+  T.Write(Alt('o'));
+  ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
+  T.WriteKeys({kTab, kTab, kClearField, "x[1].ans", kEnter}, 60);
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(9).substr(13, 3) == "(1)"; })) << T.Dump();
+  EXPECT_EQ(T.Row(10).substr(7, 10), " x[1].ans ") << T.Dump();
+  T.WriteKeys({kTab, kTab, kEnter}, 60);
+  ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask"); })) << T.Dump();
+  Quiet();
+  EXPECT_EQ(Text(1, 1, 7), "bracket") << T.Dump();
+  EXPECT_NE(Bar().find("x[1].ans"), std::string::npos) << Bar();
+  ExitEditor();
+}
+
 TEST_F(ArtFilesE2E, FailedOpenAndUnknownTypeChangeNothing) {
   TypeTo("777", 4, 1);
   T.WriteFile("notes.txt", "hello");
