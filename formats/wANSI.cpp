@@ -371,7 +371,10 @@ struct TPipeView {
   int Pos = 0;
   // Bytes handed back after a "|" that started no colour code.
   std::string Again;
+  // Done is set by Esc and ends the view; AtEnd marks the end of the file,
+  // which the 26 it gives ends too (unless bytes were handed back before it).
   bool Done = false;
+  bool AtEnd = false;
   std::int32_t Pace = 0;
   int State = 0;
   std::string ParamText;
@@ -390,7 +393,7 @@ Byte NextByte(TPipeView& V) {
     V.Count = std::max(0, (*V.Read)(V.Buf, PipeBlock));
     V.Pos = 0;
     if (V.Count == 0) {
-      V.Done = true;
+      V.AtEnd = true;
       return 26;
     }
   }
@@ -533,11 +536,12 @@ void ViewPipeStream(const TPipeReader& Read, std::int32_t Pace) {
     }
     // No colour code: the "|" alone, its two bytes shown as ordinary bytes
     // (handed back even across a refill; a byte past the end stays the end).
+    // An Esc read meanwhile still ends the view.
     Emulate(*V, '|', true);
-    if (C1 == 26 && V->Done) break;
+    if (C1 == 26 && V->AtEnd) break;
     V->Again.push_back(static_cast<char>(C1));
-    if (!(C2 == 26 && V->Done)) V->Again.push_back(static_cast<char>(C2));
-    V->Done = false;
+    if (!(C2 == 26 && V->AtEnd)) V->Again.push_back(static_cast<char>(C2));
+    V->AtEnd = false;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -279,6 +280,18 @@ TEST_F(AnsiDisplay, PipeViewerPaceAndKeys) {
   Keys.Set({kEsc});
   ViewPipeFile(Name, 0);
   EXPECT_EQ(Row(1, 1, 3), "A  ");  // the byte in hand is still shown
+  // Esc while the byte in hand is a "|" that starts no colour code, or one
+  // that does: the view ends there all the same.
+  const struct {
+    const char* Bytes;
+    const char* Shown;
+  } EscCases[] = {{"|xyABC", "|     "}, {"|12ABC", "      "}, {"|9", "|  "}};
+  for (const auto& C : EscCases) {
+    Reset();
+    Keys.Set({kEsc});
+    ViewPipeFile(File("e.mys", C.Bytes), 0);
+    EXPECT_EQ(Row(1, 1, static_cast<int>(std::strlen(C.Shown))), C.Shown) << C.Bytes;
+  }
 }
 
 TEST_F(AnsiDisplay, CorpusArtShowsWithoutHarm) {
