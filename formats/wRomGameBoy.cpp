@@ -8,6 +8,7 @@
 #include "wBits.h"
 #include "wConsole.h"
 #include "wDialogs.h"
+#include "wImageBuf.h"
 #include "wKeyCodes.h"
 #include "wStrUtil.h"
 
@@ -169,6 +170,10 @@ void RomViewerRunFile(TRomViewer& V, const std::string& Name, TConsoleImageRec& 
     const char Key = ReadKey();
     if (Key == KeyEnter) {
       SaveScreen(Image);
+      // Row 25 is the viewer's status and key help, not part of the tiles:
+      // the layer gets it blank, so no word of it is left beside the
+      // editor's status bar.
+      for (int X = 1; X <= ScreenCols; ++X) ImageSetCell(Image, X, ScreenRows, 7, ' ');
       break;
     }
     if (Key == KeyEsc) break;

@@ -69,9 +69,11 @@ TEST_F(RomAndCodes, GameBoyViewerScrollsAndEnterCopiesTheScreenIntoTheLayer) {
   // The menu is left and the layer shown: it holds the viewer's screen.
   ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; })) << T.Dump();
   ExpectStripes(9, 1, "in the layer", true);  // the page at offset 255
-  // With the status bar off row 25 of the layer shows: the viewer's status.
+  // The status bar ends at column 78: nothing of the viewer's row 25 is
+  // left after it, and with the bar off the layer's row 25 shows blank.
+  EXPECT_EQ(Bar().substr(78, 2), "  ") << T.Dump();
   Keys({Alt('z')});
-  EXPECT_TRUE(T.WaitUntil([&] { return T.Row(25).substr(0, 16) == "255 / 512       "; })) << T.Dump();
+  EXPECT_TRUE(T.WaitUntil([&] { return T.Row(25) == std::string(80, ' '); })) << T.Dump();
   ExitEditor();
 }
 

@@ -264,20 +264,25 @@ TEST_F(RomViewer, DrawsBlocksInTheFourAttributesAndLeavesOnEsc) {
   }
 }
 
-TEST_F(RomViewer, EnterCopiesTheWholeScreenStatusRowIncluded) {
+// Rows 1 to 24 come from the screen; row 25, the viewer's own status and
+// key help, reaches the layer blank (the status stays on screen).
+TEST_F(RomViewer, EnterCopiesTheScreenWithItsStatusRowBlank) {
   TRomViewer V(TRomLayout::GameBoy, "*.gb");
   const std::string Name = Write("t.gb", TBytes(512, 0xFF));
   Keys.Set({"e", kEnter});
   RomViewerRunFile(V, Name, Image);
   EXPECT_EQ(Image.At(1, 1).Ch, 219);
   EXPECT_EQ(Image.At(1, 1).Attr, 0);
+  EXPECT_EQ(Image.At(80, 8).Ch, 219);
+  EXPECT_EQ(Image.At(1, 24).Ch, ' ');
   EXPECT_EQ(Image.X1, 1);
   EXPECT_EQ(Image.X2, 80);
   EXPECT_EQ(Image.Y2, 25);
-  std::string Bottom;
-  for (int X = 1; X <= 16; ++X) Bottom += static_cast<char>(Image.At(X, 25).Ch);
-  EXPECT_EQ(Bottom, "256 / 512       ");
-  EXPECT_EQ(Image.At(17, 25).Ch, 'W');
+  for (int X = 1; X <= 80; ++X) {
+    EXPECT_EQ(Image.At(X, 25).Ch, ' ') << "column " << X;
+    EXPECT_EQ(Image.At(X, 25).Attr, 7) << "column " << X;
+  }
+  EXPECT_EQ(Status(), "256 / 512       ");
 }
 
 TEST_F(RomViewer, KeysScrollByTheirStepsAndAltXLeaves) {
