@@ -132,10 +132,8 @@ const std::string& CaseFxClassString(char Key) {
 
 Byte CaseFxAttr(char Key) { return PipeToAttr(CaseFxClassString(Key)); }
 
-bool UseFadeFx() {
-  const Byte N = ChooseFontFx();
-  if (N == 0) return false;
-  const std::string List = Held(IniReadString("FontFx", NumToStr(N)));
+bool SetFadeFx(Byte N, const TEffectReader& Read) {
+  const std::string List = Held(Read("FontFx", NumToStr(N)));
   const Byte Count = WordCount(List, '|');
   // An empty slot keeps the effect that was on: replacing the sequence with
   // nothing would type every later key black on black.
@@ -148,13 +146,11 @@ bool UseFadeFx() {
   return true;
 }
 
-bool UseCaseFx() {
-  const Byte N = ChooseCaseFx();
-  if (N == 0) return false;
+bool SetCaseFx(Byte N, const TEffectReader& Read) {
   std::array<std::string, 4> Classes;
   bool Any = false;
   for (int K = 0; K < 4; ++K) {
-    Classes[K] = Held(IniReadString(CaseSection(N), CaseKeys[K]));
+    Classes[K] = Held(Read(CaseSection(N), CaseKeys[K]));
     Any = Any || !Classes[K].empty();
   }
   // As for FadeFX: a set with nothing stored keeps the effect that was on.
@@ -166,4 +162,14 @@ bool UseCaseFx() {
   GrChar.CaseSymbols = Classes[3];
   FxMode = FxCase;
   return true;
+}
+
+bool UseFadeFx() {
+  const Byte N = ChooseFontFx();
+  return N != 0 && SetFadeFx(N, IniReadString);
+}
+
+bool UseCaseFx() {
+  const Byte N = ChooseCaseFx();
+  return N != 0 && SetCaseFx(N, IniReadString);
 }

@@ -7,6 +7,7 @@
 // choosers and computes the attribute of each typed key.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,14 @@ Byte FadeFxAttr(char Key);
 Byte CaseFxAttr(char Key);
 // The class string of Key in the CaseFX state.
 const std::string& CaseFxClassString(char Key);
+
+// Switches on FadeFX sequence N (1 to 10) or CaseFX set N as Read gives its
+// strings (the menu reads them with IniReadString); false, with the effect
+// that was on kept, when the slot holds nothing. Strings longer than 255
+// characters are cut.
+using TEffectReader = std::function<std::string(std::string_view Section, std::string_view Key)>;
+bool SetFadeFx(Byte N, const TEffectReader& Read);
+bool SetCaseFx(Byte N, const TEffectReader& Read);
 
 // The Fonts menu's two effect choices. FadeFX: the chooser, then the chosen
 // sequence becomes the effect. CaseFX: the same for a set. True when an

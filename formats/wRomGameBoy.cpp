@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 
 #include "wBits.h"
 #include "wConsole.h"
@@ -50,6 +51,12 @@ Byte RomPixelValue(TRomLayout Layout, const Byte* Tile, int Row, int X) {
 }
 
 Byte RomPixelAttr(Byte Value) { return PixelAttrs[Value & 3]; }
+
+bool RomTileFromBytes(const Byte* Data, std::int64_t Size, std::int64_t Offset, Byte* Tile) {
+  if (Offset < 0 || Size < RomTileBytes || Offset > Size - RomTileBytes) return false;
+  std::memcpy(Tile, Data + Offset, RomTileBytes);
+  return true;
+}
 
 void RenderRomTile(TRomLayout Layout, const Byte* Tile, int Left, int Top, const TRomPixelSink& Put) {
   for (int Row = 0; Row < TileSide; ++Row) {

@@ -29,6 +29,9 @@ Byte RomPixelAttr(Byte Value);
 
 // Gets the 16 bytes of the tile at Offset; false when they cannot be read.
 using TRomTileReader = std::function<bool(std::int64_t Offset, Byte* Tile)>;
+// The tile reader over a ROM held in memory (Size bytes at Data): the 16
+// bytes at Offset; false when they do not all lie in the ROM.
+bool RomTileFromBytes(const Byte* Data, std::int64_t Size, std::int64_t Offset, Byte* Tile);
 // Receives a decoded pixel: screen column, row and value.
 using TRomPixelSink = std::function<void(int X, int Y, Byte Value)>;
 

@@ -1,5 +1,5 @@
-// The ROM tile decoders on arbitrary bytes: the first four bytes pick a
-// start offset, the rest is the file. Every page of both layouts is drawn
+// The ROM tile reader and decoders on arbitrary bytes: the first four bytes
+// pick a start offset, the rest is the file. Every page of both layouts is drawn
 // into an image; no pixel may land off the screen and no read may reach
 // past the file.
 #include <cstddef>
@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       RenderRomPage(
           Layout, FileSize, Start,
           [&](std::int64_t At, Byte* Tile) {
+            // The page asks only for tiles inside the file, which the reader gives.
             if (At < 0 || At + RomTileBytes > FileSize) std::abort();
-            std::memcpy(Tile, File + At, RomTileBytes);
+            if (!RomTileFromBytes(File, FileSize, At, Tile)) std::abort();
             return true;
           },
           [&](int X, int Y, Byte V) {
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
             Image.At(X, Y) = TCharInfo{RomPixelAttr(V), RomPixelChar};
           });
     }
+    // The reader refuses every tile that does not lie wholly in the file.
+    Byte Tile[RomTileBytes];
+    for (std::int64_t At : {static_cast<std::int64_t>(Offset), FileSize - RomTileBytes + 1, FileSize - RomTileBytes,
+                            std::int64_t{-1}, std::int64_t{INT64_MAX}})
+      if (RomTileFromBytes(File, FileSize, At, Tile) != (At >= 0 && At <= FileSize - RomTileBytes)) std::abort();
     // From an offset inside the file the scroll keys never leave it.
     std::int32_t O = FileSize > 0 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(Offset) % FileSize) : 0;
     for (char Key : {'e', 'c', 'd', 'w', 'x', 's', 'e', 'e'}) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,24 @@ TEST(RomPage, SixteenBytesShowOneTileAndFifteenNone) {
   }
   Data.pop_back();
   EXPECT_TRUE(RenderPage(TRomLayout::GameBoy, Data, 0).empty());
+}
+
+// The tile reader over a ROM in memory gives a tile only when its 16 bytes
+// all lie in the ROM, and then exactly those bytes.
+TEST(RomPage, TileReaderTakesOnlyWholeTilesInsideTheRom) {
+  TBytes Rom(40);
+  for (std::size_t I = 0; I < Rom.size(); ++I) Rom[I] = static_cast<Byte>(I);
+  const struct {
+    std::int64_t Size, Offset;
+    bool Whole;
+  } Cases[] = {{40, 0, true},   {40, 24, true},  {40, 25, false}, {40, -1, false}, {16, 0, true},
+               {15, 0, false},  {0, 0, false},   {40, INT64_MAX, false}, {40, INT64_MIN, false}};
+  for (const auto& C : Cases) {
+    Byte Tile[RomTileBytes] = {};
+    EXPECT_EQ(RomTileFromBytes(Rom.data(), C.Size, C.Offset, Tile), C.Whole) << C.Size << " @ " << C.Offset;
+    if (!C.Whole) continue;
+    for (int I = 0; I < RomTileBytes; ++I) EXPECT_EQ(Tile[I], C.Offset + I);
+  }
 }
 
 TEST(RomPage, TilesPastColumnEightyAreSkippedNotPiledUp) {
