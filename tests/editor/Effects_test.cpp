@@ -54,6 +54,8 @@ TEST_F(EffectsTest, FadeStepsThroughItsWordsAndStartsAgainAtASpace) {
       // The effect as chosen starts at word 1, like after a space.
       {"|12|13", "xyz", {0, 12, 13}},
       {"|20|21|22", " ab", {0, 0x50, 0x60}},
+      // "|16" is the black background: black on black, not black on blue.
+      {"|16|04", " ab", {0, 0x00, 0x04}},
   };
   for (const Case& C : Cases) {
     SetFade(C.List);

@@ -53,11 +53,20 @@ TEST(SauceFields, TheFormShowsPrintableTextAndTheLowBytesOfTheSizes) {
   EXPECT_EQ(F.Info3, 300);
   EXPECT_EQ(F.Info4, 9);
   EXPECT_EQ(F.Filler, "");
-  RecSauceInfo Other = Record();
-  Other.DataType = 3;
-  const TSauceFields G = SauceFieldsFrom(Other);
-  EXPECT_EQ(G.Width, 0);
-  EXPECT_EQ(G.Info3, 0);
+  // Character and Graphics records carry sizes; the form shows none for others.
+  const struct {
+    Byte DataType;
+    int Width, Height, Info3, Info4;
+  } Types[] = {{0, 0, 0, 0, 0}, {1, 80, 44, 300, 9}, {2, 80, 44, 300, 9}, {3, 0, 0, 0, 0}, {5, 0, 0, 0, 0}};
+  for (const auto& T : Types) {
+    RecSauceInfo Other = Record();
+    Other.DataType = T.DataType;
+    const TSauceFields G = SauceFieldsFrom(Other);
+    EXPECT_EQ(G.Width, T.Width) << int(T.DataType);
+    EXPECT_EQ(G.Height, T.Height) << int(T.DataType);
+    EXPECT_EQ(G.Info3, T.Info3) << int(T.DataType);
+    EXPECT_EQ(G.Info4, T.Info4) << int(T.DataType);
+  }
 }
 
 TEST(SauceFields, NamesOfTheDataAndFileTypes) {
@@ -158,6 +167,21 @@ TEST_F(EditorSauce, TheFormShowsTheFieldsAndFixedTexts) {
   EXPECT_EQ(std::memcmp(&DocSauce, &Want, sizeof Want), 0);
   EXPECT_FALSE(FileExists("tarvello.ini"));
   EXPECT_EQ(ScreenText(10, 4, 12), std::string(12, ' '));
+}
+
+TEST_F(EditorSauce, AGraphicsRecordShowsItsSizesAndNoFileType) {
+  DocSauce = Record();
+  DocSauce.DataType = 2;
+  StartShots();
+  Queue(kEsc);
+  EditSauce();
+  const TConsoleImageRec& S = Shots[0];
+  EXPECT_EQ(Text(S, 24, 9, 9), "Graphics ");
+  EXPECT_EQ(Text(S, 36, 9, 8), std::string(8, ' '));
+  EXPECT_EQ(Text(S, 24, 10, 3), "80 ");
+  EXPECT_EQ(Text(S, 24, 11, 3), "44 ");
+  EXPECT_EQ(Text(S, 24, 12, 3), "300");
+  EXPECT_EQ(Text(S, 24, 13, 3), "9  ");
 }
 
 TEST_F(EditorSauce, AZeroedRecordShowsUnknownAndNo) {

@@ -316,6 +316,10 @@ TEST_F(LayerFileTest, AnsiFileFillsOneLayer) {
          return S;
        }(), 1, 25, 'A' + 25 % 26, 7},
       {"SAUCE after SUB is not drawn", "x\x1aSAUCE00title", 2, 1, 0, 0},
+      // Pipe codes at the edges of their ranges take no cell.
+      {"|15 is bright white", "|15AB", 2, 1, 'B', 15},
+      {"|16 is the black background", "|12|17|16A", 1, 1, 'A', 0x0C},
+      {"|23 is the grey background", "|01|23A", 1, 1, 'A', 0x71},
   };
   for (const Case& C : Cases) {
     WriteAll(Path("f.ans"), C.Data);
