@@ -94,6 +94,33 @@ TEST_F(MysticCodes, TheListsShowTheirHeadersRowsAndSearch) {
   EXPECT_EQ(Attr(Found, 12, 23), 8);
 }
 
+// Where the backgrounds turn into the iCE colours: codes 23 to 25, with the
+// bar moved down to code 25 at the bottom of the list's window.
+TEST_F(MysticCodes, TheLabelsOfCodes23To25) {
+  std::vector<TKeyStep> K = {kEnter};
+  const std::vector<TKeyStep> Down = Repeat(kDown, 25);
+  K.insert(K.end(), Down.begin(), Down.end());
+  K.push_back(kEsc);
+  Script(K);
+  PickMysticCode();
+  const TConsoleScreenRec& S = Shot(26);
+  const struct {
+    int Y;
+    std::string Label;
+  } Rows[] = {
+      {20, " 23 : Sets the current background to Grey"},
+      {21, " 24 : Sets the current background to Dark Grey (iCE colors)"},
+      {22, " 25 : Sets the current background to Light Blue (iCE colors)"},
+  };
+  // The list's lines run from column 11 to 69: a longer label is cut there.
+  for (const auto& R : Rows) {
+    std::string Line = R.Label;
+    Line.resize(59, ' ');
+    EXPECT_EQ(Text(S, R.Y, 11, 69), Line);
+  }
+  EXPECT_EQ(Attr(S, 11, 22), 0x70);
+}
+
 TEST_F(MysticCodes, LayerAttributesAsksBeforeStoring) {
   struct TCase {
     std::vector<TKeyStep> Keys;
