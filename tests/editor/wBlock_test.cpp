@@ -572,6 +572,44 @@ TEST_F(BlockKeys, CopyPasteAtAThirdPlaceEnds) {
   EXPECT_EQ(Changed(Image, Want), "");
 }
 
+// The floating block pushed against each edge and corner, then placed:
+// every column and row of it lands, none cut off or piled up at the edge.
+TEST_F(BlockKeys, AFloatingBlockPushedAgainstAnEdgeLandsWhole) {
+  auto Times = [](const std::string& K, int N) { return std::vector<std::string>(N, K); };
+  const struct {
+    const char* Name;
+    std::vector<std::string> Keys;
+    int X, Y;  // where the block's top left corner lands
+  } Cases[] = {
+      {"left", Times(kLeft, 20), 1, 10},    {"right", Times(kRight, 80), 78, 10}, {"up", Times(kUp, 20), 10, 1},
+      {"down", Times(kDown, 30), 10, 24},   {"Home", {kHome}, 1, 10},            {"End", {kEnd}, 78, 10},
+      {"PgUp", {kPgUp}, 10, 1},             {"PgDn", {kPgDn}, 10, 24},
+      {"bottom right", {kEnd, kPgDn, kRight, kDown}, 78, 24},
+      {"top left", {kHome, kPgUp, kLeft, kUp}, 1, 1},
+  };
+  const TConsoleImageRec P = PatternImage();
+  for (const bool Move : {true, false}) {
+    for (const auto& C : Cases) {
+      const std::string What = std::string(Move ? "move " : "copy ") + C.Name;
+      Image = P;
+      Queue(kRight);
+      Queue(kRight);
+      Queue(kDown);
+      Queue(Move ? "m" : "c");
+      for (const std::string& K : C.Keys) Queue(K);
+      Queue(Move ? kEnter : std::string("p"));
+      EXPECT_TRUE(Run(10, 10)) << What;
+      TConsoleImageRec Want = P;
+      for (int Y = 10; Y <= 11; ++Y)
+        for (int X = 10; X <= 12; ++X)
+          if (Move) Want.At(X, Y) = TCharInfo{7, ' '};
+      for (int Y = 0; Y < 2; ++Y)
+        for (int X = 0; X < 3; ++X) Want.At(C.X + X, C.Y + Y) = P.At(10 + X, 10 + Y);
+      EXPECT_EQ(Changed(Image, Want), "") << What;
+    }
+  }
+}
+
 TEST_F(BlockKeys, AFullHeightBlockCannotMoveUpOrDown) {
   Queue(kPgDn);
   Queue("m");
