@@ -371,6 +371,43 @@ TEST_F(EditorMenu, ScreenItemsWorkAtTheKeyLoopCursorOrMoveThePicture) {
   EXPECT_TRUE(Modified);
 }
 
+// A code inserted near the right edge: what the screen shows, while the
+// Tools pull-down is back, is what the layer got, cell for cell, the part
+// that runs on into the next row included.
+TEST_F(EditorMenu, AMysticCodeAtColumn78ShowsWhatTheLayerGets) {
+  const struct {
+    const char* Name;
+    int Category;  // downs in the category list
+    std::string Code;
+  } Cases[] = {
+      {"BBS code ending at column 80", 3, "|BN"},
+      {"box code running on", 1, "|#B#<style>#<Y position>#<header>#<text>#"},
+  };
+  for (const auto& C : Cases) {
+    ClearImage(CurLayerImage());
+    ShowImage(CurLayerImage());
+    GrChar.CurAttr = 0x1E;
+    GotoXY(78, 20);
+    Keys.Add({kEsc, "t", "m"});
+    for (int I = 0; I < C.Category; ++I) Keys.Add({kDown});
+    Run({kEnter, kEnter, kEsc});
+    ASSERT_FALSE(Shots.empty()) << C.Name;
+    const TConsoleImageRec& S = Shots.back();  // the pull-down shown again
+    std::string Layer;
+    for (int I = 0; I < static_cast<int>(C.Code.size()); ++I) {
+      const int X = 78 + I, Col = (X - 1) % 80 + 1, Row = 20 + (X - 1) / 80;
+      Layer += static_cast<char>(LayerCh(Col, Row));
+      EXPECT_EQ(LayerAttr(Col, Row), 0x1E) << C.Name << " " << Col << "," << Row;
+    }
+    EXPECT_EQ(Layer, C.Code) << C.Name;
+    for (int Row = 20; Row <= 21; ++Row)
+      for (int X = 1; X <= 80; ++X) {
+        EXPECT_EQ(S.At(X, Row).Ch, LayerCh(X, Row)) << C.Name << " " << X << "," << Row;
+        EXPECT_EQ(S.At(X, Row).Attr, LayerAttr(X, Row)) << C.Name << " " << X << "," << Row;
+      }
+  }
+}
+
 TEST_F(EditorMenu, HelpAndAboutTakeAWholeExtendedKey) {
   Type("ab");
   Run({kEsc, "h", "h", kRight});
