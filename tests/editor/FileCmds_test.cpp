@@ -156,6 +156,64 @@ TEST_F(FileCmdsTest, MoreThanThirtyLayersAreSkippedWithANote) {
   EXPECT_TRUE(Keys.Done());
 }
 
+// The bytes of a native file split into layers and a SAUCE record.
+TEST(NativeLayersFromBytes, RecordsTailsAndLimits) {
+  // N records, record k marked with the letter 'a' + k - 1 at (1, 1); the
+  // last image's last bytes can be made to read "SAUCE".
+  auto Records = [](int N, bool SauceLookAlike = false) {
+    std::string Bytes;
+    for (int K = 1; K <= N; ++K) {
+      TLayerRec Rec{};
+      Rec.Index = static_cast<Byte>(K);
+      TConsoleImageRec Image{};
+      ClearImage(Image);
+      Image.At(1, 1).Ch = static_cast<Byte>('a' + (K - 1) % 26);
+      Bytes += LayerFileBytes(Image, Rec);
+    }
+    if (SauceLookAlike) Bytes.replace(Bytes.size() - SauceRecordSize, 5, "SAUCE");
+    return Bytes;
+  };
+  const std::string Sauce = RecordBytes(MakeSauce("Tail", 0));
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::size_t Max;
+    bool Ok;
+    std::size_t Layers, Skipped;
+    bool HasSauce;
+  } Cases[] = {
+      {"whole records", Records(2), 30, true, 2, 0, false},
+      {"one record", Records(1), 30, true, 1, 0, false},
+      {"no bytes", "", 30, true, 0, 0, false},
+      {"a SAUCE tail", Records(2) + Sauce, 30, true, 2, 0, true},
+      {"a SAUCE record alone", Sauce, 30, true, 0, 0, true},
+      {"an image ending in SAUCE", Records(2, true), 30, true, 2, 0, false},
+      {"a short tail", Records(2) + std::string(50, 'x'), 30, false, 0, 0, false},
+      {"a tail of 128 bytes without SAUCE", Records(2) + std::string(128, 'x'), 30, false, 0, 0, false},
+      {"a short record before SAUCE", Records(2).substr(0, 8135 + 100) + Sauce, 30, false, 0, 0, false},
+      {"more than 30 layers", Records(33), 30, true, 30, 3, false},
+      {"more than room, SAUCE kept", Records(5) + Sauce, 2, true, 2, 3, true},
+  };
+  for (const auto& C : Cases) {
+    TNativeLayers Out;
+    const bool Ok =
+        NativeLayersFromBytes(reinterpret_cast<const Byte*>(C.Bytes.data()), C.Bytes.size(), C.Max, Out);
+    EXPECT_EQ(Ok, C.Ok) << C.Name;
+    if (!Ok) continue;
+    ASSERT_EQ(Out.Images.size(), C.Layers) << C.Name;
+    ASSERT_EQ(Out.Recs.size(), C.Layers) << C.Name;
+    EXPECT_EQ(Out.Skipped, C.Skipped) << C.Name;
+    EXPECT_EQ(Out.HasSauce, C.HasSauce) << C.Name;
+    if (C.HasSauce) {
+      EXPECT_EQ(std::string(Out.Sauce.Title, 4), "Tail") << C.Name;
+    }
+    for (std::size_t K = 0; K < C.Layers; ++K) {
+      EXPECT_EQ(Out.Images[K].At(1, 1).Ch, 'a' + K % 26) << C.Name << " layer " << K + 1;
+      EXPECT_EQ(Out.Recs[K].Index, K + 1) << C.Name << " layer " << K + 1;
+    }
+  }
+}
+
 TEST_F(FileCmdsTest, AllLayersExportWritesEveryRowWithoutBreaksAtFullRows) {
   AddLayers(3);
   std::string Text = AllLayersAnsiBytes(PrepNone, 1);
