@@ -139,6 +139,12 @@ std::uint16_t GlyphOffset(const TFontHeader& Header, Byte Ch) {
   return FontWord(&Header.GlyphOffsets[(Ch - 33) * 2]);
 }
 
+std::int64_t GlyphFilePosition(std::int32_t FontPosition, const TFontHeader& Header, Byte Ch) {
+  const std::uint16_t Offset = GlyphOffset(Header, Ch);
+  if (Offset == 0xFFFF) return -1;
+  return static_cast<std::int64_t>(FontPosition) + static_cast<std::int64_t>(TdfHeaderSize) + Offset;
+}
+
 std::string BuildGlyphMap(const TFontHeader& Header) {
   std::string Map(94, static_cast<char>(249));
   for (int Ch = 33; Ch <= 126; ++Ch)
@@ -438,9 +444,8 @@ TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
     WriteLine(OpenError);
     return TGlyphRead::Failed;
   }
-  const std::uint16_t Offset = GlyphOffset(TdfHeader, Ch);
-  if (Offset == 0xFFFF) return TGlyphRead::NoGlyph;
-  const std::int64_t Pos = CurrentRecord().Position + static_cast<std::int64_t>(TdfHeaderSize) + Offset;
+  const std::int64_t Pos = GlyphFilePosition(CurrentRecord().Position, TdfHeader, Ch);
+  if (Pos < 0) return TGlyphRead::NoGlyph;
   // A glyph is rarely more than a few hundred bytes; only one that runs on
   // without its end byte needs the rest of the file.
   constexpr std::size_t FirstRead = 4096;

@@ -95,6 +95,9 @@ bool IsFontSignature(const TTDFont& Sig);
 std::uint16_t FontWord(const Byte Pair[2]);
 // The glyph offset of character Ch (33..126); 0xFFFF for any other character.
 std::uint16_t GlyphOffset(const TFontHeader& Header, Byte Ch);
+// Where in its collection the glyph of Ch lies, for the font whose header
+// starts at FontPosition: -1 when the font has no glyph for Ch.
+std::int64_t GlyphFilePosition(std::int32_t FontPosition, const TFontHeader& Header, Byte Ch);
 // 94 characters for the codes 33 to 126: the code itself when the font has
 // a glyph for it, else 249.
 std::string BuildGlyphMap(const TFontHeader& Header);

@@ -1,5 +1,6 @@
-// The TheDraw collection reader: the walk through a collection's fonts and
-// the decoding of every glyph that a listed font's offsets point at.
+// The TheDraw collection reader: the walk through a collection's fonts, as
+// loading a collection does, and the decoding of every glyph that a listed
+// font's offsets point at, found and decoded as the glyph commands do.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     std::memcpy(&H, Data + F.Position, sizeof H);
     if (!IsValidFontHeader(H)) __builtin_trap();
     (void)BuildGlyphMap(H);
-    for (int Ch = 33; Ch <= 126; ++Ch) {
-      const std::uint16_t Off = GlyphOffset(H, static_cast<Byte>(Ch));
-      if (Off == 0xFFFF) continue;
-      const std::size_t Pos = static_cast<std::size_t>(F.Position) + TdfHeaderSize + Off;
+    for (int Ch = 32; Ch <= 127; ++Ch) {
+      // Where the glyph commands read it, as they find it.
+      const std::int64_t At = GlyphFilePosition(F.Position, H, static_cast<Byte>(Ch));
+      if (At < 0) continue;
+      const std::size_t Pos = static_cast<std::size_t>(At);
       if (Pos >= Size) continue;
       TGlyph G;
       DecodeGlyph(Data + Pos, Size - Pos, H.FontType == FontColor, G);

@@ -188,6 +188,11 @@ TEST_F(TdfTest, OffsetsOf00FFAndFF00CountAsGlyphs) {
   EXPECT_EQ(GlyphOffset(H, '"'), 0xFF00);
   EXPECT_EQ(GlyphOffset(H, ' '), 0xFFFF);
   EXPECT_EQ(GlyphOffset(H, 127), 0xFFFF);
+  // The glyph lies after the font's 213-byte header; none for a character without one.
+  EXPECT_EQ(GlyphFilePosition(20, H, '!'), 20 + 213 + 0x00FF);
+  EXPECT_EQ(GlyphFilePosition(20, H, '"'), 20 + 213 + 0xFF00);
+  EXPECT_EQ(GlyphFilePosition(20, H, '#'), -1);
+  EXPECT_EQ(GlyphFilePosition(20, H, ' '), -1);
 }
 
 TEST_F(TdfTest, HexHelpers) {
