@@ -38,14 +38,28 @@ struct TColorTracker {
   int LastFg = -1;
   int LastBg = -1;
 };
+// The trackers as after a cell in attribute A: a text whose start colours
+// count as written already.
+TColorTracker TrackerAfter(Byte A);
 
-// Appends the colour change (ANSI SGR) and the character byte of one cell.
-void AnsiCell(std::string& Out, TColorTracker& T, TCharInfo C);
-// Appends columns FromX..80 of Row as ANSI; the number of cells written.
-int AnsiRow(std::string& Out, TColorTracker& T, const TConsoleLineRec& Row, int FromX);
-// A row that reached column 80 needs no line break: readers, like the
-// scene's renderers and BBS terminals, wrap as soon as column 80 is written.
-void AnsiRowEnd(std::string& Out, int CellsWritten);
+// How the rows of an ANSI text end: Bytes after every row whose last
+// written cell is not in column 80 (one that is has already wrapped, as
+// readers and the scene's renderers wrap at once), none after the last row
+// unless AfterLast.
+struct TAnsiRowEnd {
+  std::string_view Bytes = "\r\n";
+  bool AfterLast = false;
+};
+
+// The one ANSI encoder of the program: appends columns Left..Right of rows
+// Top..Bottom of Image. A colour change writes ColorToSgr of the codes that
+// changed; bit 7 going off writes the reset form (the dark foreground's
+// reset, then a bright foreground again). A cell holding #0 (never written)
+// is skipped with cursor-forward, and a run of them that ends the row is
+// not written at all; a cell holding a byte the reader acts on (9, 10, 12,
+// 13, 26, 27) is written as a blank in its colours.
+void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image, int Left, int Top, int Right,
+              int Bottom, TAnsiRowEnd End);
 
 // The number of rows the writers write: the cursor row (Cursor, 1..25) while
 // SaveToCursor is set, else ImageUsedLines.

@@ -737,7 +737,7 @@ TEST(BlockSave, SelectionAnsiBytes) {
   Selection = TBlock{4, 3, 3, 2};
   EXPECT_EQ(SelectionAnsiText(I),
             "\x1b[1;33m\x1b[44mab\n"
-            "\x1b[0;31m\x1b[40m\x1b[44;5mc\x1b[1;37m\x1b[44;5md\n");
+            "\x1b[0;31m\x1b[44;5m\x1b[44;5mc\x1b[1;37md\n");
   Selection = TBlock{1, 1, 2, 1};
   EXPECT_EQ(SelectionAnsiText(I), "\x1b[0;37m\x1b[40m\x1b[40m  \n");
   // Rows of 80 cells get no line end: a reader wraps there by itself.

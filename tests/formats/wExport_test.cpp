@@ -34,11 +34,13 @@ std::unique_ptr<TMsgBaseAnsi> Render(const std::string& S) {
   return A;
 }
 
-// Bytes the reader takes as text: everything but the controls it acts on and the pipe.
+// Any cell byte but the pipe (which with two digits after it is a colour
+// code), with runs of #0 as a loaded picture holds them.
 Byte TextByte(std::mt19937& R) {
+  if (R() % 8 == 0) return 0;
   for (;;) {
     Byte C = static_cast<Byte>(R() & 255);
-    if (C != 9 && C != 10 && C != 12 && C != 13 && C != 26 && C != 27 && C != '|') return C;
+    if (C != '|') return C;
   }
 }
 
@@ -116,9 +118,10 @@ TEST(LayerWriters, ColourChangesCostOnlyWhatChanged) {
   I.At(1, 1) = {31, 'A'};
   I.At(2, 1) = {23, 'B'};
   I.At(3, 1) = {0x27, 'C'};  // background alone changes
-  I.At(4, 1) = {0x27, 0};    // a zero character is a zero byte
+  I.At(4, 1) = {0x27, 'D'};
+  I.At(5, 1) = {0x27, 'E'};
   const std::string Row1 = AnsiFileBytes(I, PrepNone, 1);
-  const std::string Want = std::string("\x1b[1;37m\x1b[44mA\x1b[0;37m\x1b[44mB\x1b[42mC") + '\0';
+  const std::string Want = "\x1b[1;37m\x1b[44mA\x1b[0;37m\x1b[44mB\x1b[42mCDE\x1b[40m ";
   EXPECT_EQ(Row1.substr(0, Want.size()), Want);
   // A second row in the attribute the first ended with writes no sequence at all.
   TConsoleImageRec J = Cleared();
@@ -128,9 +131,13 @@ TEST(LayerWriters, ColourChangesCostOnlyWhatChanged) {
 
 TEST(LayerWriters, FirstCellColoursAreWrittenEvenWhenBlack) {
   TConsoleImageRec I = Cleared();
-  for (int X = 1; X <= 80; ++X) I.At(X, 1) = {0, 0};
-  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;30m\x1b[40m\x1b[40m" + std::string(80, '\0'));
-  EXPECT_EQ(PipeFileBytes(I, 5, 1), "|00|16" + std::string(80, '\0'));
+  for (int X = 1; X <= 80; ++X) I.At(X, 1) = {0, 'x'};
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;30m\x1b[40m\x1b[40m" + std::string(80, 'x'));
+  EXPECT_EQ(PipeFileBytes(I, 5, 1), "|00|16" + std::string(80, 'x'));
+  // The pipe-code and text writers keep a #0 cell as a zero byte.
+  I.At(2, 1) = {0, 0};
+  EXPECT_EQ(PipeFileBytes(I, 5, 1).substr(6, 3), std::string("x\0x", 3));
+  EXPECT_EQ(TextFileBytes(I, 1).substr(0, 3), std::string("x\0x", 3));
   auto A = Render(AnsiFileBytes(I, PrepNone, 1));
   EXPECT_EQ(A->Data[0].Cell[0].Attr, 0);
 }
@@ -147,8 +154,9 @@ TEST(LayerWriters, RowsThatStopShortOfColumn80EndWithCrLf) {
   EXPECT_EQ(AnsiFileBytes(I, PrepNone, 2), "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(6) + "\r\n" + Spaces(6));
 }
 
-// Every cell the reader can take as text comes back where it was, in its
-// attribute, bit 7 and black included.
+// Every cell comes back where it was, in its attribute, bit 7 and black
+// included; a #0 cell comes back as #0 in attribute 0 and a cell holding a
+// byte the reader acts on as a blank in its colours.
 TEST(LayerWriters, AnsiRoundTripGivesEveryCellBack) {
   std::mt19937 R(12345);
   for (int Round = 0; Round < 20; ++Round) {
@@ -165,8 +173,10 @@ TEST(LayerWriters, AnsiRoundTripGivesEveryCellBack) {
     for (int Y = 1; Y <= 25; ++Y)
       for (int X = 1; X <= 80; ++X) {
         const auto& C = A->Data[Y - 1].Cell[X - 1];
-        ASSERT_EQ(C.Ch, I.At(X, Y).Ch) << "round " << Round << " cell " << X << "," << Y;
-        ASSERT_EQ(C.Attr, I.At(X, Y).Attr) << "round " << Round << " cell " << X << "," << Y;
+        const TCharInfo W = I.At(X, Y);
+        const bool Acted = W.Ch == 9 || W.Ch == 10 || W.Ch == 12 || W.Ch == 13 || W.Ch == 26 || W.Ch == 27;
+        ASSERT_EQ(C.Ch, Acted ? ' ' : W.Ch) << "round " << Round << " cell " << X << "," << Y;
+        ASSERT_EQ(C.Attr, W.Ch == 0 ? 0 : W.Attr) << "round " << Round << " cell " << X << "," << Y;
       }
   }
 }
