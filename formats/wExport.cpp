@@ -75,11 +75,12 @@ void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image,
   Bottom = std::min(Bottom, 50);
   for (int Y = Top; Y <= Bottom; ++Y) {
     const TConsoleLineRec& Row = Image.Data.Line[Y - 1];
-    int LastWritten = 0;  // column of the last cell written
-    int Skipped = 0;      // #0 cells not yet stepped over
+    const bool AfterWrap = T.Wrapped;
+    int LastWritten = Left - 1;  // column of the last cell written
+    int Skipped = 0;             // #0 cells not yet stepped over
     for (int X = Left; X <= Right; ++X) {
       const TCharInfo C = Row.Cell[X - 1];
-      if (C.Ch == 0) {
+      if (C.Ch == 0 && !(AfterWrap && X == Left)) {
         ++Skipped;
         continue;
       }
@@ -88,12 +89,13 @@ void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image,
         Skipped = 0;
       }
       AnsiColour(Out, T, C.Attr);
-      Out += ReaderActsOn(C.Ch) ? ' ' : static_cast<char>(C.Ch);
+      Out += C.Ch == 0 || ReaderActsOn(C.Ch) ? ' ' : static_cast<char>(C.Ch);
       LastWritten = X;
     }
     // The reader took the row from its column 1: it has wrapped when the
     // row's written cells reached its column 80.
-    if ((Y < Bottom || End.AfterLast) && LastWritten - Left + 1 < 80) Out += End.Bytes;
+    T.Wrapped = LastWritten - Left + 1 >= 80;
+    if ((Y < Bottom || End.AfterLast) && !T.Wrapped) Out += End.Bytes;
   }
 }
 

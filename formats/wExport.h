@@ -37,6 +37,9 @@ struct TColorTracker {
   int LastAttr = -1;
   int LastFg = -1;
   int LastBg = -1;
+  // The last row written reached column 80 without a line end: readers
+  // have wrapped, a VT terminal holds its wrap until the next character.
+  bool Wrapped = false;
 };
 // The trackers as after a cell in attribute A: a text whose start colours
 // count as written already.
@@ -57,7 +60,10 @@ struct TAnsiRowEnd {
 // reset, then a bright foreground again). A cell holding #0 (never written)
 // is skipped with cursor-forward, and a run of them that ends the row is
 // not written at all; a cell holding a byte the reader acts on (9, 10, 12,
-// 13, 26, 27) is written as a blank in its colours.
+// 13, 26, 27) is written as a blank in its colours. After a row that
+// wrapped, a first #0 cell is written as a blank in its colours too: a
+// cursor move or line end there would act on the row above in a terminal
+// that holds its wrap.
 void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image, int Left, int Top, int Right,
               int Bottom, TAnsiRowEnd End);
 
