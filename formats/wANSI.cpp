@@ -285,7 +285,7 @@ void SaveImageAnsi(const std::string& FileName, TConsoleImageRec Image) {
   std::string Out;
   // The text starts as if attribute 0 had been written; colours come from
   // the cells alone, never from the terminal's current attribute.
-  TColorTracker T = TrackerAfter(0);
+  TColorTracker T = TrackerStartingAt(0);
   AnsiText(Out, T, Image, 1, 2, 79, 21, {});
   WriteFileSafely(FileName, Out);
 }

@@ -40,7 +40,7 @@ std::string ColorToSgr(Byte Color, Byte Attr) {
   return {};
 }
 
-TColorTracker TrackerAfter(Byte A) { return {A, A % 16, A / 16 + 16}; }
+TColorTracker TrackerStartingAt(Byte A) { return {A, -1, -1, false}; }
 
 namespace {
 

@@ -41,9 +41,10 @@ struct TColorTracker {
   // have wrapped, a VT terminal holds its wrap until the next character.
   bool Wrapped = false;
 };
-// The trackers as after a cell in attribute A: a text whose start colours
-// count as written already.
-TColorTracker TrackerAfter(Byte A);
+// The trackers of a text that starts as if attribute A were current: cells
+// in A get no colours until another attribute comes, whose codes are then
+// both written.
+TColorTracker TrackerStartingAt(Byte A);
 
 // How the rows of an ANSI text end: Bytes after every row whose last
 // written cell is not in column 80 (one that is has already wrapped, as

@@ -363,7 +363,7 @@ bool SaveFontScreenAnsi(const std::string& FileName, const TConsoleImageRec& Ima
   if (FileName.empty()) return true;
   std::string Out;
   // The text starts as if attribute 0 had been written.
-  TColorTracker T = TrackerAfter(0);
+  TColorTracker T = TrackerStartingAt(0);
   AnsiText(Out, T, Image, 1, AreaTop, 79, AreaBottom, {});
   // A failed write leaves a file that was there before as it was.
   return WriteFileSafely(FileName, Out);
