@@ -313,10 +313,10 @@ const Byte* TMsgBaseAnsi::Run(const Byte* P, const Byte* End, bool& Ended) {
       if (P == End) break;
     }
     const Byte B = *P++;
-    // A "|" before a control byte starts no pipe code.
+    // A "|" before a control byte starts no pipe code: it is text, and the
+    // control byte acts as usual.
     if (PipePending && B < 32) FlushPipe();
-    // Line breaks and SUB act in every state: they neither end a sequence
-    // nor complete a pipe code.
+    // Line breaks and SUB act in every state, without ending a sequence.
     if (B == kLF) {
       if (!LineFeed()) {
         Ended = true;

@@ -46,10 +46,10 @@ struct TColorTracker {
 // both written.
 TColorTracker TrackerStartingAt(Byte A);
 
-// How the rows of an ANSI text end: Bytes after every row whose last
-// written cell is not in column 80 (one that is has already wrapped, as
-// readers and the scene's renderers wrap at once), none after the last row
-// unless AfterLast.
+// How the rows of an ANSI text end: Bytes after every row whose written
+// cells, counted from the text's left column, stop short of 80 (a row that
+// fills 80 has already wrapped, as readers and the scene's renderers wrap
+// at once), none after the last row unless AfterLast.
 struct TAnsiRowEnd {
   std::string_view Bytes = "\r\n";
   bool AfterLast = false;
