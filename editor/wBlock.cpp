@@ -696,20 +696,9 @@ TGlyphInsert InsertGlyph(std::string& File, const TFontSpot& Spot, Byte Ch, cons
 std::string SelectionAnsiText(const TConsoleImageRec& Image) {
   const TRect R = Ordered(Selection);
   std::string Out;
-  int Last = -1;  // no attribute written yet: the first cell always gets its colours
-  for (int Y = R.T; Y <= R.B; ++Y) {
-    for (int X = R.L; X <= R.R; ++X) {
-      const TCharInfo C = OnPicture(X, Y) ? Image.At(X, Y) : TCharInfo{7, ' '};
-      if (C.Attr != Last) {
-        Out += ColorToSgr(static_cast<Byte>(C.Attr % 16), 7);
-        Out += ColorToSgr(static_cast<Byte>(C.Attr / 16 + 16), 7);
-      }
-      Out += static_cast<char>(C.Ch);
-      Last = C.Attr;
-    }
-    // A row of 80 cells has already ended where the reader wraps.
-    if (R.R - R.L + 1 < PictureCols) Out += '\n';
-  }
+  TColorTracker T;  // no attribute written yet: the first cell always gets its colours
+  AnsiText(Out, T, Image, std::max(R.L, 1), std::max(R.T, 1), std::min(R.R, PictureCols), std::min(R.B, PictureRows),
+           {"\n", true});
   return Out;
 }
 

@@ -17,10 +17,9 @@ std::string AllLayersAnsiBytes(Byte Prep, Byte CursorRow) {
   for (int L = 1; L <= LayerCount; ++L) {
     const TConsoleImageRec& Image = LayerImages[L];
     const int Rows = L < LayerCount ? 25 : RowsToWrite(Image, CursorRow);
-    for (int Y = 1; Y <= Rows; ++Y) {
-      const int N = AnsiRow(Out, T, Image.Data.Line[Y - 1], 1);
-      if (Y < Rows) AnsiRowEnd(Out, N);
-    }
+    // A layer's last row that stops short of column 80 ends with its line
+    // break too, so the next layer starts on a line of its own.
+    AnsiText(Out, T, Image, 1, 1, 80, Rows, {"\r\n", L < LayerCount});
   }
   if (Prep == PrepHome) Out += "\x1b[1;1H";
   Out += SauceTrailer(Out.size());

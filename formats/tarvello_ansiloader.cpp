@@ -15,7 +15,6 @@ namespace {
 constexpr Byte kLF = 10, kCR = 13, kSUB = 26, kESC = 27, kTab = 9, kFF = 12;
 constexpr std::size_t kMaxParams = 255;
 
-bool IsDigit(Byte B) { return B >= '0' && B <= '9'; }
 
 }  // namespace
 
@@ -41,8 +40,8 @@ void TMsgBaseAnsi::Clear() {
 void TMsgBaseAnsi::ResetEscape() {
   EscState = 0;
   EscParams.clear();
-  ParamPos = 0;
-  ParamLen = 0;
+  NumCount = 0;
+  NumPos = 0;
 }
 
 void TMsgBaseAnsi::SetForeground(Byte Color) { Attr = static_cast<Byte>((Attr & 112) + Color); }
@@ -65,24 +64,35 @@ void TMsgBaseAnsi::PutChar(Byte Ch) {
   }
 }
 
-// The parameters not yet taken are Params from ParamPos on (EscParams, or
-// the bytes of a sequence that lies whole in one buffer); taking one
-// consumes its digits and the separator after it. Values too large for a
-// 32-bit count are taken as the largest one.
-std::int32_t TMsgBaseAnsi::TakeNumber() {
-  if (UseNums) return NumPos < NumCount ? Nums[NumPos++] : 0;
-  std::int64_t N = 0;
-  std::size_t I = ParamPos;
-  const std::size_t End = ParamLen;
-  while (I < End && IsDigit(static_cast<Byte>(Params[I]))) {
-    if (N <= INT_MAX) N = N * 10 + (Params[I] - '0');
-    ++I;
-  }
-  ParamPos = I < End ? I + 1 : End;
-  return N > INT_MAX ? INT_MAX : static_cast<std::int32_t>(N);
-}
+// The next number of the sequence; 0 once they are all taken, so an empty
+// parameter is 0.
+std::int32_t TMsgBaseAnsi::TakeNumber() { return NumPos < NumCount ? Nums[NumPos++] : 0; }
 
-bool TMsgBaseAnsi::MoreParams() const { return UseNums ? NumPos < NumCount : ParamPos < ParamLen; }
+// Digits form a number; every other parameter byte (";", "?", ":", "<",
+// "=", ">") ends one, so an empty field or a private marker yields a 0.
+// Values too large for a 32-bit count are taken as the largest one.
+inline const Byte* TMsgBaseAnsi::ParseParams(const Byte* P, const Byte* End) {
+  std::int64_t N = 0;
+  bool InNumber = false;
+  int Count = 0;
+  for (; P < End; ++P) {
+    const unsigned D = static_cast<unsigned>(*P) - '0';
+    if (D <= 9) {
+      N = std::min<std::int64_t>(N * 10 + D, INT_MAX);
+      InNumber = true;
+    } else if (D <= '?' - '0') {
+      Nums[Count++ & 255] = static_cast<std::int32_t>(N);
+      N = 0;
+      InNumber = false;
+    } else {
+      break;
+    }
+  }
+  if (InNumber) Nums[Count++ & 255] = static_cast<std::int32_t>(N);
+  NumCount = std::min(Count, 256);
+  NumPos = 0;
+  return P;
+}
 
 void TMsgBaseAnsi::MoveTo(std::int32_t X, std::int32_t Y) {
   CurX = static_cast<Byte>(std::clamp(X, 1, 80));
@@ -132,9 +142,11 @@ void TMsgBaseAnsi::EraseToEndOfLine() {
 }
 
 // Select graphic rendition over the numbers of one sequence (none counts
-// as one 0). The 256-colour and 24-bit colour forms (38;5;n, 38;2;r;g;b and
-// the same after 48) carry numbers that are colours, not renditions; they
-// are skipped whole so a red value of 5 does not blink.
+// as one 0). A background colour leaves bit 7 as it is: only the reset
+// clears it, so "5;44" and "44;5" both give a bright (blinking) background.
+// The 256-colour and 24-bit colour forms (38;5;n, 38;2;r;g;b and the same
+// after 48) carry numbers that are colours, not renditions; they are
+// skipped whole so a red value of 5 does not blink.
 namespace {
 
 Byte ApplySgr(Byte A, const std::int32_t* N, int Count) {
@@ -153,7 +165,7 @@ Byte ApplySgr(Byte A, const std::int32_t* N, int Count) {
     } else if (V >= 30 && V <= 37) {
       A = static_cast<Byte>((A & ~7) | AnsiToPc(V - 30));
     } else if (V >= 40 && V <= 47) {
-      A = static_cast<Byte>(AnsiToPc(V - 40) * 16 + (A & 15));
+      A = static_cast<Byte>((A & 0x8F) | (AnsiToPc(V - 40) << 4));
     } else if ((V == 38 || V == 48) && K + 1 < Count) {
       const std::int32_t Kind = N[++K];
       const int Skip = Kind == 5 ? 1 : Kind == 2 ? 3 : 0;
@@ -165,28 +177,17 @@ Byte ApplySgr(Byte A, const std::int32_t* N, int Count) {
 
 }  // namespace
 
-void TMsgBaseAnsi::SelectGraphics() {
-  if (UseNums) {
-    Attr = ApplySgr(Attr, Nums, NumCount);
-    return;
-  }
-  std::int32_t N[kMaxParams + 1];
-  int Count = 0;
-  while (MoreParams() && Count <= static_cast<int>(kMaxParams)) N[Count++] = TakeNumber();
-  Attr = ApplySgr(Attr, N, Count);
-}
+void TMsgBaseAnsi::SelectGraphics() { Attr = ApplySgr(Attr, Nums, NumCount); }
 
 void TMsgBaseAnsi::HandleCsi(Byte B) {
   // Parameter bytes (ECMA-48 0x30..0x3F: digits, ";", ":", "<", "=", ">", "?")
-  // go on the sequence; every other byte ends it. Those other than digits
-  // separate numbers, so a private marker such as "?" or "=" yields a 0.
+  // go on the sequence; every other byte ends it.
   if (B >= '0' && B <= '?') {
     if (EscParams.size() < kMaxParams) EscParams += static_cast<char>(B);
     return;
   }
-  Params = EscParams.data();
-  ParamLen = EscParams.size();
-  ParamPos = 0;
+  const Byte* Text = reinterpret_cast<const Byte*>(EscParams.data());
+  ParseParams(Text, Text + EscParams.size());
   RunCsi(B);
 }
 
@@ -211,168 +212,164 @@ void TMsgBaseAnsi::RunCsi(Byte B) {
 }
 
 void TMsgBaseAnsi::HandleChar(Byte B) {
-  if (PipePending) {
-    PipeCode += static_cast<char>(B);
-    if (PipeCode.size() < 2) return;
-    PipePending = false;
-    std::int32_t N = PipeCode == "00" ? 0 : StrToNum(PipeCode);
-    if (PipeCode == "00" || (N >= 1 && N <= 23)) {
-      if (N <= 15)
-        SetForeground(static_cast<Byte>(N));
-      else
-        SetBackground(static_cast<Byte>(N - 16));
-    } else {
-      PutChar('|');
-      PutChar(static_cast<Byte>(PipeCode[0]));
-      PutChar(static_cast<Byte>(PipeCode[1]));
-    }
-    PipeCode.clear();
-    return;
-  }
-  switch (EscState) {
-    case 0:
-      switch (B) {
-        case kTab: MoveTo(CurX + 8, CurY); break;
-        case kFF: break;
-        case kESC: EscState = 1; break;
-        case '|': PipePending = true; break;
-        default: PutChar(B); break;
-      }
-      break;
-    case 1:
-      if (B == '[') {
-        EscState = 2;
-        EscParams.clear();
-        ParamPos = 0;
-      } else {
-        EscState = 0;
-      }
-      break;
-    default: HandleCsi(B); break;
-  }
+  bool Ended = false;
+  Run(&B, &B + 1, Ended);
 }
 
 bool TMsgBaseAnsi::ProcessBuffer(const Byte* Buf, std::uint16_t Count) {
-  const Byte* P = Buf;
-  const Byte* const End = Buf + Count;
+  bool Ended = false;
+  Run(Buf, Buf + Count, Ended);
+  return Ended;
+}
+
+// Printable bytes up to the end of the row go in as one run; the cursor
+// lives in locals meanwhile, since every cell store could alias the fields.
+inline const Byte* TMsgBaseAnsi::StoreText(const Byte* P, const Byte* End) {
+  unsigned X = CurX, Y = CurY, L = Lines;
+  const Byte A = Attr;
+  while (P < End && *P >= 32 && *P != '|') {
+    if (Y > L) L = Y;
+    const Byte* Stop = P + std::min<std::size_t>(81 - X, static_cast<std::size_t>(End - P));
+    RecMessageLine::TCell* C = Data[Y - 1].Cell + (X - 1);
+    const Byte* Q = P;
+    while (Q < Stop && *Q >= 32 && *Q != '|') *C++ = {*Q++, A};
+    X += static_cast<unsigned>(Q - P);
+    P = Q;
+    if (X > 80) {
+      // Column 80 written: on to the next line at once (the last line
+      // keeps overwriting its last cell).
+      if (Y < AnsiMaxLines) {
+        X = 1;
+        ++Y;
+      } else {
+        X = 80;
+      }
+    }
+  }
+  CurX = static_cast<Byte>(X);
+  CurY = static_cast<std::uint16_t>(Y);
+  Lines = static_cast<std::uint16_t>(L);
+  return P;
+}
+
+bool TMsgBaseAnsi::LineFeed() {
+  if (CurY >= AnsiMaxLines) return false;
+  ++CurY;
+  CurX = 1;
+  return true;
+}
+
+void TMsgBaseAnsi::FlushPipe() {
+  PutChar('|');
+  for (char C : PipeCode) PutChar(static_cast<Byte>(C));
+  PipePending = false;
+  PipeCode.clear();
+}
+
+const Byte* TMsgBaseAnsi::Run(const Byte* P, const Byte* End, bool& Ended) {
   while (P < End) {
     if (EscState == 0 && !PipePending) {
-      // Text and line breaks outside sequences and pipe codes: the cursor
-      // lives in locals here, since every cell store could alias the fields.
-      unsigned X = CurX, Y = CurY, L = Lines;
-      const Byte A = Attr;
-      RecMessageLine::TCell* Row = Data[Y - 1].Cell;
-      bool Ended = false;
-      while (P < End) {
-        const Byte B = *P;
-        if (B >= 32 && B != '|') {
-          if (Y > L) L = Y;
-          // A run of printable bytes up to the end of the row.
-          const Byte* Stop = P + std::min<std::size_t>(81 - X, static_cast<std::size_t>(End - P));
-          RecMessageLine::TCell* C = Row + (X - 1);
-          const Byte* Q = P;
-          while (Q < Stop && *Q >= 32 && *Q != '|') *C++ = {*Q++, A};
-          X += static_cast<unsigned>(Q - P);
-          P = Q;
-          if (X > 80) {
-            if (Y < AnsiMaxLines) {
-              X = 1;
-              Row = Data[Y++].Cell;
-            } else {
-              X = 80;
-            }
-          }
-          continue;
-        }
-        if (B == kLF) {
-          if (Y >= AnsiMaxLines) {
+      // Text and line breaks, and the start of a control sequence.
+      for (;;) {
+        P = StoreText(P, End);
+        if (P == End) return P;
+        if (*P == kCR) {
+          CurX = 1;
+        } else if (*P == kLF) {
+          if (!LineFeed()) {
             Ended = true;
-            break;
+            return P + 1;
           }
-          Row = Data[Y++].Cell;
-          X = 1;
-        } else if (B == kCR) {
-          X = 1;
         } else {
           break;
         }
         ++P;
       }
-      CurX = static_cast<Byte>(X);
-      CurY = static_cast<std::uint16_t>(Y);
-      Lines = static_cast<std::uint16_t>(L);
-      if (Ended) return true;
-      if (P == End) break;
-    }
-    if (EscState == 2 && !PipePending) {
-      // The parameter bytes of a control sequence, as one run.
-      // The parameter bytes, read once: numbers are formed as they pass.
-      const Byte* Q = P;
-      std::int64_t N = 0;
-      bool InNumber = false;
-      int Count = 0;
-      for (; Q < End; ++Q) {
-        const unsigned D = static_cast<unsigned>(*Q) - '0';
-        if (D <= 9) {
-          if (N <= INT_MAX) N = N * 10 + D;
-          InNumber = true;
-        } else if (D <= '?' - '0') {
-          Nums[Count++ & 255] = N > INT_MAX ? INT_MAX : static_cast<std::int32_t>(N);
-          N = 0;
-          InNumber = false;
-        } else {
-          break;
-        }
+      if (*P == kESC && P + 1 < End && P[1] == '[') {
+        EscState = 2;
+        EscParams.clear();
+        P += 2;
+        continue;
       }
+    }
+    if (EscState == 2) {
+      // The parameter bytes as one run; a sequence that lies whole in this
+      // buffer is read in place, one split between buffers through EscParams.
+      const Byte* Q = ParseParams(P, End);
       if (Q < End && *Q > kESC && EscParams.empty() && static_cast<std::size_t>(Q - P) <= kMaxParams) {
-        // The whole sequence lies in this buffer: its commands take these numbers.
-        if (InNumber) Nums[Count++ & 255] = N > INT_MAX ? INT_MAX : static_cast<std::int32_t>(N);
         if (*Q == 'm') {
-          Attr = ApplySgr(Attr, Nums, Count > 256 ? 256 : Count);
-          ResetEscape();
-          P = Q + 1;
-          continue;
+          // Colours, by far the commonest sequence, without the dispatch.
+          SelectGraphics();
+          EscState = 0;
+        } else {
+          RunCsi(*Q);
         }
-        NumCount = Count;
-        NumPos = 0;
-        UseNums = true;
-        RunCsi(*Q);
-        UseNums = false;
         P = Q + 1;
         continue;
       }
-      if (Q > P) {
-        const std::size_t Room = kMaxParams - EscParams.size();
-        EscParams.append(reinterpret_cast<const char*>(P), std::min<std::size_t>(Room, Q - P));
-        P = Q;
-        if (P == End) break;
-      }
+      const std::size_t Room = kMaxParams - EscParams.size();
+      EscParams.append(reinterpret_cast<const char*>(P), std::min<std::size_t>(Room, static_cast<std::size_t>(Q - P)));
+      P = Q;
+      if (P == End) break;
     }
     const Byte B = *P++;
-    if (!PipePending && B > kESC) {
-      if (EscState == 2) {
-        HandleCsi(B);
-        continue;
+    // A "|" before a control byte starts no pipe code: it is text, and the
+    // control byte acts as usual.
+    if (PipePending && B < 32) FlushPipe();
+    // Line breaks and SUB act in every state, without ending a sequence.
+    if (B == kLF) {
+      if (!LineFeed()) {
+        Ended = true;
+        return P;
       }
-    } else if (B == kESC && EscState == 0 && !PipePending && P < End && *P == '[') {
-      ++P;
-      EscState = 2;
-      EscParams.clear();
-      ParamPos = 0;
       continue;
     }
-    switch (B) {
-      case kLF:
-        if (CurY >= AnsiMaxLines) return true;
-        ++CurY;
-        CurX = 1;
+    if (B == kCR) {
+      CurX = 1;
+      continue;
+    }
+    if (B == kSUB) {
+      Ended = true;
+      return P;
+    }
+    if (PipePending) {
+      PipeCode += static_cast<char>(B);
+      if (PipeCode.size() < 2) continue;
+      const std::int32_t N = PipeCode == "00" ? 0 : StrToNum(PipeCode);
+      if (PipeCode == "00" || (N >= 1 && N <= 23)) {
+        PipePending = false;
+        PipeCode.clear();
+        if (N <= 15)
+          SetForeground(static_cast<Byte>(N));
+        else
+          SetBackground(static_cast<Byte>(N - 16));
+      } else {
+        FlushPipe();
+      }
+      continue;
+    }
+    switch (EscState) {
+      case 0:
+        switch (B) {
+          case kTab: MoveTo(CurX + 8, CurY); break;
+          case kFF: break;
+          case kESC: EscState = 1; break;
+          case '|': PipePending = true; break;
+          default: PutChar(B); break;
+        }
         break;
-      case kCR: CurX = 1; break;
-      case kSUB: return true;
-      default: HandleChar(B); break;
+      case 1:
+        if (B == '[') {
+          EscState = 2;
+          EscParams.clear();
+        } else {
+          EscState = 0;
+        }
+        break;
+      default: HandleCsi(B); break;
     }
   }
-  return false;
+  return P;
 }
 
 void TMsgBaseAnsi::ShowLine(Byte Row, std::uint16_t Line, bool Flush) {

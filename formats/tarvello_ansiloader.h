@@ -89,15 +89,23 @@ class TMsgBaseAnsi {
  private:
   void SelectGraphics();
   void EraseToEndOfLine();
-  // Carries out the command byte B of a sequence whose parameters are Params.
+  // Carries out the command byte B with the numbers in Nums.
   void RunCsi(Byte B);
-  const char* Params = nullptr;  // the parameter text the commands read
-  std::size_t ParamLen = 0;
-  std::size_t ParamPos = 0;      // Params before this position is already taken
-  // A sequence that lies whole in one buffer is read in one pass: its
-  // numbers are formed as the bytes go by and the commands take them here.
-  bool MoreParams() const;
-  bool UseNums = false;
+  // The one set of rules: text, line breaks, sequences and pipe codes from
+  // P on, until End or the end of the stream (Ended set). ProcessBuffer
+  // hands it a whole buffer, HandleChar a single byte.
+  const Byte* Run(const Byte* P, const Byte* End, bool& Ended);
+  // Stores the printable bytes from P on (up to a control byte, a "|" or
+  // End) as cells; returns where it stopped.
+  const Byte* StoreText(const Byte* P, const Byte* End);
+  // A line feed; false on line 5000, where the stream ends.
+  bool LineFeed();
+  // A "|" that starts no pipe code, with the code bytes taken so far, as text.
+  void FlushPipe();
+  // Forms the numbers of the parameter bytes from P on into Nums; returns
+  // the first byte that is no parameter byte, or End.
+  const Byte* ParseParams(const Byte* P, const Byte* End);
+  // The numbers of the sequence being carried out; TakeNumber takes them in turn.
   int NumCount = 0;
   int NumPos = 0;
   std::int32_t Nums[256];

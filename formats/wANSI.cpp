@@ -283,19 +283,10 @@ std::string AttrToAnsiMin(Byte Color) {
 void SaveImageAnsi(const std::string& FileName, TConsoleImageRec Image) {
   if (FileName.empty()) return;
   std::string Out;
-  Byte Last = 0;
-  for (int Y = 2; Y <= 21; ++Y) {
-    for (int X = 1; X <= 79; ++X) {
-      const TCharInfo C = Image.At(X, Y);
-      if (C.Attr != Last) {
-        Out += ColorToAnsi(C.Attr & 15, GetTextAttr());
-        Out += ColorToAnsi(static_cast<Byte>((C.Attr >> 4) + 16), GetTextAttr());
-        Last = C.Attr;
-      }
-      Out += static_cast<char>(C.Ch);
-    }
-    if (Y < 21) Out += "\r\n";
-  }
+  // The text starts as if attribute 0 had been written; colours come from
+  // the cells alone, never from the terminal's current attribute.
+  TColorTracker T = TrackerStartingAt(0);
+  AnsiText(Out, T, Image, 1, 2, 79, 21, {});
   WriteFileSafely(FileName, Out);
 }
 

@@ -40,28 +40,63 @@ std::string ColorToSgr(Byte Color, Byte Attr) {
   return {};
 }
 
-void AnsiCell(std::string& Out, TColorTracker& T, TCharInfo C) {
-  if (C.Attr != T.LastAttr) {
-    const int F = C.Attr % 16;
-    const int B = C.Attr / 16 + 16;
-    if (F != T.LastFg) Out += ColorToSgr(static_cast<Byte>(F), C.Attr);
+TColorTracker TrackerStartingAt(Byte A) { return {A, -1, -1, false}; }
+
+namespace {
+
+// Bytes the ANSI reader acts on instead of storing them.
+bool ReaderActsOn(Byte Ch) { return Ch == 9 || Ch == 10 || Ch == 12 || Ch == 13 || Ch == 26 || Ch == 27; }
+
+void AnsiColour(std::string& Out, TColorTracker& T, Byte A) {
+  if (A == T.LastAttr) return;
+  const int F = A % 16;
+  const int B = A / 16 + 16;
+  if (T.LastAttr >= 0 && (T.LastAttr & 128) != 0 && (A & 128) == 0) {
+    // Only a reset switches blink (or a bright background) off everywhere.
+    Out += ColorToSgr(static_cast<Byte>(F % 8), A);
+    if (F >= 8) Out += ColorToSgr(static_cast<Byte>(F), A);
+  } else {
+    if (F != T.LastFg) Out += ColorToSgr(static_cast<Byte>(F), A);
     // A dark foreground's reset has just set the background as well.
-    if (B != T.LastBg) Out += ColorToSgr(static_cast<Byte>(B), C.Attr);
-    T.LastFg = F;
-    T.LastBg = B;
+    if (B != T.LastBg) Out += ColorToSgr(static_cast<Byte>(B), A);
   }
-  Out += static_cast<char>(C.Ch);
-  T.LastAttr = C.Attr;
+  T.LastAttr = A;
+  T.LastFg = F;
+  T.LastBg = B;
 }
 
-int AnsiRow(std::string& Out, TColorTracker& T, const TConsoleLineRec& Row, int FromX) {
-  int N = 0;
-  for (int X = std::max(FromX, 1); X <= 80; ++X, ++N) AnsiCell(Out, T, Row.Cell[X - 1]);
-  return N;
-}
+}  // namespace
 
-void AnsiRowEnd(std::string& Out, int CellsWritten) {
-  if (CellsWritten < 80) Out += "\r\n";
+void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image, int Left, int Top, int Right,
+              int Bottom, TAnsiRowEnd End) {
+  Left = std::max(Left, 1);
+  Right = std::min(Right, 80);
+  Top = std::max(Top, 1);
+  Bottom = std::min(Bottom, 50);
+  for (int Y = Top; Y <= Bottom; ++Y) {
+    const TConsoleLineRec& Row = Image.Data.Line[Y - 1];
+    const bool AfterWrap = T.Wrapped;
+    int LastWritten = Left - 1;  // column of the last cell written
+    int Skipped = 0;             // #0 cells not yet stepped over
+    for (int X = Left; X <= Right; ++X) {
+      const TCharInfo C = Row.Cell[X - 1];
+      if (C.Ch == 0 && !(AfterWrap && X == Left)) {
+        ++Skipped;
+        continue;
+      }
+      if (Skipped > 0) {
+        Out += "\x1b[" + std::to_string(Skipped) + "C";
+        Skipped = 0;
+      }
+      AnsiColour(Out, T, C.Attr);
+      Out += C.Ch == 0 || ReaderActsOn(C.Ch) ? ' ' : static_cast<char>(C.Ch);
+      LastWritten = X;
+    }
+    // The reader took the row from its column 1: it has wrapped when the
+    // row's written cells reached its column 80.
+    T.Wrapped = LastWritten - Left + 1 >= 80;
+    if ((Y < Bottom || End.AfterLast) && !T.Wrapped) Out += End.Bytes;
+  }
 }
 
 Byte RowsToWrite(const TConsoleImageRec& Image, Byte Cursor) {
@@ -74,10 +109,7 @@ std::string AnsiFileBytes(const TConsoleImageRec& Image, Byte Prep, Byte Rows) {
   Out.reserve(std::size_t{Rows} * 200 + 16);
   if (Prep == PrepClearScreen) Out += "\x1b[2J";
   TColorTracker T;
-  for (int Y = 1; Y <= Rows; ++Y) {
-    int N = AnsiRow(Out, T, Image.Data.Line[Y - 1], Image.X1);
-    if (Y < Rows) AnsiRowEnd(Out, N);
-  }
+  AnsiText(Out, T, Image, Image.X1, 1, 80, Rows, {});
   if (Prep == PrepHome) Out += "\x1b[1;1H";
   return Out;
 }
@@ -103,7 +135,7 @@ std::string PipeFileBytes(const TConsoleImageRec& Image, Byte Prep, Byte Rows) {
       Out += static_cast<char>(C.Ch);
       T.LastAttr = C.Attr;
     }
-    if (Y < Rows) AnsiRowEnd(Out, N);
+    if (Y < Rows && N < 80) Out += "\r\n";
   }
   if (Prep == 4) Out += "|[X01|[Y01";
   return Out;

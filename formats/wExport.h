@@ -37,15 +37,36 @@ struct TColorTracker {
   int LastAttr = -1;
   int LastFg = -1;
   int LastBg = -1;
+  // The last row written reached column 80 without a line end: readers
+  // have wrapped, a VT terminal holds its wrap until the next character.
+  bool Wrapped = false;
+};
+// The trackers of a text that starts as if attribute A were current: cells
+// in A get no colours until another attribute comes, whose codes are then
+// both written.
+TColorTracker TrackerStartingAt(Byte A);
+
+// How the rows of an ANSI text end: Bytes after every row whose written
+// cells, counted from the text's left column, stop short of 80 (a row that
+// fills 80 has already wrapped, as readers and the scene's renderers wrap
+// at once), none after the last row unless AfterLast.
+struct TAnsiRowEnd {
+  std::string_view Bytes = "\r\n";
+  bool AfterLast = false;
 };
 
-// Appends the colour change (ANSI SGR) and the character byte of one cell.
-void AnsiCell(std::string& Out, TColorTracker& T, TCharInfo C);
-// Appends columns FromX..80 of Row as ANSI; the number of cells written.
-int AnsiRow(std::string& Out, TColorTracker& T, const TConsoleLineRec& Row, int FromX);
-// A row that reached column 80 needs no line break: readers, like the
-// scene's renderers and BBS terminals, wrap as soon as column 80 is written.
-void AnsiRowEnd(std::string& Out, int CellsWritten);
+// The one ANSI encoder of the program: appends columns Left..Right of rows
+// Top..Bottom of Image. A colour change writes ColorToSgr of the codes that
+// changed; bit 7 going off writes the reset form (the dark foreground's
+// reset, then a bright foreground again). A cell holding #0 (never written)
+// is skipped with cursor-forward, and a run of them that ends the row is
+// not written at all; a cell holding a byte the reader acts on (9, 10, 12,
+// 13, 26, 27) is written as a blank in its colours. After a row that
+// wrapped, a first #0 cell is written as a blank in its colours too: a
+// cursor move or line end there would act on the row above in a terminal
+// that holds its wrap.
+void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image, int Left, int Top, int Right,
+              int Bottom, TAnsiRowEnd End);
 
 // The number of rows the writers write: the cursor row (Cursor, 1..25) while
 // SaveToCursor is set, else ImageUsedLines.

@@ -362,16 +362,9 @@ std::string FontToolColorToSgr(Byte Color, Byte Attr) { return ColorToSgr(Color,
 bool SaveFontScreenAnsi(const std::string& FileName, const TConsoleImageRec& Image) {
   if (FileName.empty()) return true;
   std::string Out;
-  Byte Last = 0;
-  for (int Y = AreaTop; Y <= AreaBottom; ++Y) {
-    for (int X = 1; X <= 79; ++X) {
-      const TCharInfo& C = Image.At(X, Y);
-      if (C.Attr != Last) Out += FontToolColorToSgr(C.Attr % 16, C.Attr) + FontToolColorToSgr(C.Attr / 16 + 16, C.Attr);
-      Out += static_cast<char>(C.Ch);
-      Last = C.Attr;
-    }
-    if (Y < AreaBottom) Out += "\r\n";
-  }
+  // The text starts as if attribute 0 had been written.
+  TColorTracker T = TrackerStartingAt(0);
+  AnsiText(Out, T, Image, 1, AreaTop, 79, AreaBottom, {});
   // A failed write leaves a file that was there before as it was.
   return WriteFileSafely(FileName, Out);
 }

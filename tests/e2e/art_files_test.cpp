@@ -11,6 +11,7 @@
 
 #include "EditorSession.h"
 #include "KeyBytes.h"
+#include "VtScreen.h"
 
 namespace editor_e2e {
 namespace {
@@ -49,62 +50,13 @@ std::string FirstDifference(const TGrid& Want, const TGrid& Got) {
   return {};
 }
 
-// An independent DOS-style ANSI renderer, as the scene's viewers draw art:
-// text wraps at once after column 80, a line feed starts the next line at
-// column 1, SUB ends the art; SGR 0, 1, 5, 7, 30-37, 40-47 with 38/48 colour
-// forms skipped; cursor forward, up, down, back and position; every other
-// sequence is ignored.
-TGrid Reference(const std::string& Art, int Rows) {
-  TGrid G(5000);
-  int X = 1, Y = 1;
-  std::uint8_t A = 7;
-  const char* Pc = "04261537";
-  for (std::size_t I = 0; I < Art.size(); ++I) {
-    const unsigned char B = static_cast<unsigned char>(Art[I]);
-    if (B == 26) break;
-    if (B == 13) { X = 1; continue; }
-    if (B == 10) { X = 1; ++Y; continue; }
-    if (B == 27 && I + 1 < Art.size() && Art[I + 1] == '[') {
-      std::size_t J = I + 2;
-      std::vector<int> P;
-      int N = 0;
-      bool Any = false;
-      while (J < Art.size() && ((Art[J] >= '0' && Art[J] <= '9') || Art[J] == ';' || Art[J] == '?')) {
-        if (Art[J] == ';') { P.push_back(N); N = 0; Any = false; }
-        else if (Art[J] != '?') { N = N * 10 + (Art[J] - '0'); Any = true; }
-        ++J;
-      }
-      if (Any || !P.empty()) P.push_back(N);
-      const char F = J < Art.size() ? Art[J] : 0;
-      const int N1 = P.empty() || P[0] == 0 ? 1 : P[0];
-      switch (F) {
-        case 'm':
-          if (P.empty()) P.push_back(0);
-          for (std::size_t K = 0; K < P.size(); ++K) {
-            const int V = P[K];
-            if (V == 38 || V == 48) { K += (K + 1 < P.size() && P[K + 1] == 5) ? 2 : 4; continue; }
-            if (V == 0) A = 7;
-            else if (V == 1) A |= 8;
-            else if (V == 5) A |= 128;
-            else if (V == 7) { std::uint8_t C = A & ~8; A = (C & 128) | ((C & 7) << 4) | ((C >> 4) & 7); }
-            else if (V >= 30 && V <= 37) A = (A & ~7) | (Pc[V - 30] - '0');
-            else if (V >= 40 && V <= 47) A = (A & 15) | ((Pc[V - 40] - '0') << 4);
-          }
-          break;
-        case 'C': X += N1; if (X > 80) { X -= 80; ++Y; } if (X > 80) X = 80; break;
-        case 'D': X = std::max(1, X - N1); break;
-        case 'A': Y = std::max(1, Y - N1); break;
-        case 'B': Y += N1; break;
-        case 'H': case 'f': Y = N1; X = P.size() > 1 && P[1] > 0 ? P[1] : 1; break;
-        default: break;
-      }
-      I = J;
-      continue;
-    }
-    G[Y - 1][X - 1] = {B, A};
-    if (++X > 80) { X = 1; ++Y; }
-  }
-  G.resize(Rows);
+// The cells of rows 1..Rows of a VT terminal that was sent Bytes.
+TGrid VtShows(const std::string& Bytes, int Rows) {
+  pty::TVtScreen Vt;
+  Vt.Feed(Bytes);
+  TGrid G(Rows);
+  for (int Y = 1; Y <= Rows; ++Y)
+    for (int X = 1; X <= 80; ++X) G[Y - 1][X - 1] = {Vt.Char(X, Y), Vt.Attr(X, Y)};
   return G;
 }
 
@@ -286,10 +238,11 @@ TEST_F(ArtFilesE2E, TallAnsiFileSpreadsOverThreeLayers) {
   ExitEditor();
 }
 
-// Scene art nobody here wrote: the screen shows what the reference renderer
-// draws, iCE backgrounds, cursor moves, rows that end exactly at column 80
-// and true-colour sequences (skipped) among them.
-TEST_F(ArtFilesE2E, SceneArtOpensWithTheCellsARendererShows) {
+// Scene art nobody here wrote, opened and saved again: a VT terminal shows
+// the saved file cell for cell as the editor's screen showed the picture,
+// cells the art never wrote, iCE backgrounds, cursor moves and rows that
+// end exactly at column 80 among them.
+TEST_F(ArtFilesE2E, SceneArtSavedAgainShowsOnAVtTerminalAsOnTheEditorScreen) {
   struct Case {
     const char* Fixture;
     const char* Name;
@@ -299,27 +252,74 @@ TEST_F(ArtFilesE2E, SceneArtOpensWithTheCellsARendererShows) {
       {"enigma-bbs/ONELINER_general.ANS", "oneliner.ans", false},
       {"retrotxtgo/retrotxt.ans", "retrotxt.ans", true},
       {"iniquity/zv_iniq.ans", "zv_iniq.ans", true},
+      // Skipped cells inside a row, at its end, a whole row, and at the
+      // start of rows after rows that end exactly at column 80.
+      {nullptr, "skips.ans", false},
   };
+  const std::string Skips = std::string(80, 'A') + "\x1b[5C\x1b[1;33mB\x1b[10CC\r\n\r\n" + std::string(80, 'D') +
+                            "\r\n" + std::string(80, 'E') + "\x1b[44m\x1b[79CF" + "\x1b[0m\x1b[3CG";
   // The status bar off, so all 25 rows show the layer.
   T.Write(Alt('z'));
   Quiet();
   for (const Case& C : Cases) {
-    const std::string Art = Fixture(C.Fixture);
-    ASSERT_FALSE(Art.empty()) << C.Fixture;
+    const std::string Art = C.Fixture ? Fixture(C.Fixture) : Skips;
+    ASSERT_FALSE(Art.empty()) << C.Name;
     T.WriteFile(C.Name, Art);
     Open(C.Name);
     if (C.Tall) {
-      ASSERT_TRUE(T.WaitForText("File is bigger than a Layer.")) << C.Fixture << "\n" << T.Dump();
+      ASSERT_TRUE(T.WaitForText("File is bigger than a Layer.")) << C.Name << "\n" << T.Dump();
       T.WaitForQuiet(200);
       T.Write("n");
     }
     ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask") && !T.ScreenContains("bigger than"); }, 30000))
         << T.Dump();
     Quiet();
-    EXPECT_EQ(FirstDifference(Reference(Art, 25), Screen(T, 25)), "") << C.Fixture << "\n" << T.Dump();
+    const TGrid Opened = Screen(T, 25);
+    const std::string Saved = std::string("saved-") + C.Name;
+    SaveAnsi(Saved);
+    EXPECT_EQ(T.ReadFile(Saved).find('\0'), std::string::npos) << C.Name;
+    EXPECT_EQ(FirstDifference(Opened, VtShows(T.ReadFile(Saved), 25)), "") << C.Name << "\n" << T.Dump();
   }
   T.Write(Alt('z'));
   Quiet();
+  ExitEditor();
+}
+
+// Blink (bright backgrounds in iCE art) set before or after a background
+// colour stays; only a reset takes it off, and a saved file switches it off
+// for a terminal too.
+TEST_F(ArtFilesE2E, BlinkBeforeOrAfterABackgroundOpensAndSavesAsTerminalsShowIt) {
+  T.WriteFile("blink.ans", "\x1b[0;5;37;44mA\x1b[0;37;40mB\x1b[44;5mC");
+  OpenAndWait("blink.ans");
+  struct Cell {
+    int X;
+    std::uint8_t Ch, Attr;
+  } Want[] = {{1, 'A', 0x97}, {2, 'B', 0x07}, {3, 'C', 0x97}};
+  for (const Cell& W : Want) {
+    EXPECT_EQ(T.Char(W.X, 1), W.Ch) << T.Dump();
+    EXPECT_EQ(T.Attr(W.X, 1), W.Attr) << int(W.Ch) << "\n" << T.Dump();
+  }
+  const TGrid Opened = Screen(T, 24);
+  SaveAnsi("blink-saved.ans");
+  pty::TVtScreen Vt;
+  Vt.Feed(T.ReadFile("blink-saved.ans"));
+  for (const Cell& W : Want) {
+    EXPECT_EQ(Vt.Char(W.X, 1), W.Ch);
+    EXPECT_EQ(Vt.Attr(W.X, 1), W.Attr) << int(W.Ch) << " in " << T.ReadFile("blink-saved.ans");
+  }
+  EXPECT_EQ(FirstDifference(Opened, VtShows(T.ReadFile("blink-saved.ans"), 24)), "");
+  ExitEditor();
+}
+
+// A "|" before a control sequence is a character, and the sequence acts.
+TEST_F(ArtFilesE2E, PipeBeforeASequenceShowsAsTextAndTheColourActs) {
+  T.WriteFile("pipe.ans", "|\x1b[1;31mX");
+  OpenAndWait("pipe.ans");
+  EXPECT_EQ(T.Char(1, 1), '|') << T.Dump();
+  EXPECT_EQ(T.Attr(1, 1), 0x07);
+  EXPECT_EQ(T.Char(2, 1), 'X') << T.Dump();
+  EXPECT_EQ(T.Attr(2, 1), 0x0C);
+  EXPECT_EQ(T.Char(3, 1), ' ');
   ExitEditor();
 }
 

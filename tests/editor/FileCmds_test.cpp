@@ -228,6 +228,18 @@ TEST_F(FileCmdsTest, AllLayersExportWritesEveryRowWithoutBreaksAtFullRows) {
   EXPECT_EQ(AllLayersAnsiBytes(PrepHome, 1), AnsiFileBytes(LayerImages[1], PrepHome, 25));
 }
 
+// A layer whose last row ends in unwritten cells ends that row with CR LF,
+// so the next layer still starts on a line of its own; bit 7 going off
+// between layers resets.
+TEST_F(FileCmdsTest, LayerEndingInUnwrittenCellsEndsItsLastRow) {
+  AddLayers(2);
+  std::memset(&LayerImages[1].Data.Line[24], 0, sizeof(TConsoleLineRec));
+  LayerImages[1].At(1, 25) = {0x9F, 'x'};
+  LayerImages[2].At(1, 1) = {0x1F, 'y'};
+  const std::string Text = AllLayersAnsiBytes(PrepNone, 1);
+  EXPECT_NE(Text.find("\x1b[44;5mx\r\n\x1b[0;37m\x1b[44m\x1b[1;37my"), std::string::npos);
+}
+
 TEST_F(FileCmdsTest, ColourStateRunsOnIntoTheNextLayer) {
   AddLayers(2);
   for (int X = 1; X <= 80; ++X) LayerImages[1].At(X, 25) = {0x1E, 'x'};

@@ -85,6 +85,12 @@ TEST_F(AnsiDisplay, AnsiWriteCarriesOutItsSequences) {
     EXPECT_EQ(Ch(C.X, C.Y), C.Ch) << C.Name;
     EXPECT_EQ(At(C.X, C.Y), C.Attr) << C.Name;
   }
+  // A background colour leaves bit 7 as it is; only the reset clears it.
+  Reset();
+  SetTextAttr(0x9F);
+  AnsiWrite("\x1b[42mX\x1b[0mY");
+  EXPECT_EQ(At(1, 1), 0xAF);
+  EXPECT_EQ(At(2, 1), 7);
   // A sequence split over two calls.
   Reset();
   AnsiWrite("\x1b[1;3");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,14 @@ TEST(AnsiInterpreter, CellsLandWithTheirCharacterAndAttribute) {
       {"reset", {"\x1b[1;44;33m\x1b[0mX"}, 1, 1, 'X', 7},
       {"reset without parameters", {"\x1b[1;44;33m\x1b[mX"}, 1, 1, 'X', 7},
       {"reverse clears bold and swaps", {"\x1b[1;44;33m\x1b[7mX"}, 1, 1, 'X', 97},
-      {"blink before a background is lost", {"\x1b[5;40mX"}, 1, 1, 'X', 7},
-      {"blink after a background stays", {"\x1b[40;5mX"}, 1, 1, 'X', 135},
+      // A background colour leaves bit 7 alone; only SGR 0 clears it.
+      {"blink before a background stays", {"\x1b[5;40mX"}, 1, 1, 'X', 0x87},
+      {"blink after a background stays", {"\x1b[40;5mX"}, 1, 1, 'X', 0x87},
+      {"blink before a blue background", {"\x1b[0;5;37;44mA"}, 1, 1, 'A', 0x97},
+      {"blink in a sequence of its own stays over a new background", {"\x1b[5m\x1b[44mX"}, 1, 1, 'X', 0x97},
+      {"background then blink", {"\x1b[44;5mC"}, 1, 1, 'C', 0x97},
+      {"reset before a background clears blink", {"\x1b[5;44m\x1b[0;37;40mB"}, 1, 1, 'B', 7},
+      {"pipe background clears blink", {"\x1b[5m|17X"}, 1, 1, 'X', 0x17},
       {"foreground keeps bold and background", {"\x1b[1;41;32mX"}, 1, 1, 'X', 0x4A},
       {"each colour digit: 31 is red", {"\x1b[31mX"}, 1, 1, 'X', 4},
       {"each colour digit: 34 is blue", {"\x1b[34mX"}, 1, 1, 'X', 1},
@@ -75,7 +82,18 @@ TEST(AnsiInterpreter, CellsLandWithTheirCharacterAndAttribute) {
       {"pipe 99 stays text", {"|99"}, 1, 1, '|', 7},
       {"pipe 99 stays text, last character", {"|99"}, 3, 1, '9', 7},
       {"pipe letters stay text", {"|AB"}, 2, 1, 'A', 7},
-      {"pipe code split by a line break", {"|0\r\n5X"}, 1, 2, 'X', 5},
+      // A "|" before a control byte is text, and so is a digit taken after it.
+      {"pipe before ESC is text", {"|\x1b[1;31mX"}, 1, 1, '|', 7},
+      {"pipe before ESC: the sequence still acts", {"|\x1b[1;31mX"}, 2, 1, 'X', 12},
+      {"pipe and digit before ESC are text", {"|1\x1b[1;31mX"}, 2, 1, '1', 7},
+      {"pipe and digit before ESC: the sequence acts", {"|1\x1b[1;31mX"}, 3, 1, 'X', 12},
+      {"pipe before CR is text", {"ab|\rX"}, 3, 1, '|', 7},
+      {"pipe before CR: CR acts", {"ab|\rX"}, 1, 1, 'X', 7},
+      {"pipe and digit before a line break are text", {"|0\r\n5X"}, 2, 1, '0', 7},
+      {"pipe and digit before a line break: the break acts", {"|0\r\n5X"}, 2, 2, 'X', 7},
+      {"pipe before a tab is text", {"|\tX"}, 10, 1, 'X', 7},
+      {"pipe before a digit pair is a colour", {"|12X"}, 1, 1, 'X', 12},
+      {"pipe before a letter keeps three characters", {"|AB"}, 3, 1, 'B', 7},
       {"pipe code split between buffers", {"|1", "4X"}, 1, 1, 'X', 14},
       {"sequence split between buffers", {"\x1b[1;3", "1mX"}, 1, 1, 'X', 12},
       {"ESC and an unknown byte are both dropped", {"\x1b(B"}, 1, 1, 'B', 7},
@@ -104,28 +122,44 @@ TEST(AnsiInterpreter, CellsLandWithTheirCharacterAndAttribute) {
   }
 }
 
-// Sequences and pipe codes split between buffers read as if whole: the
-// corpus art fed a byte at a time renders exactly as fed in one piece.
-TEST(AnsiInterpreter, ByteAtATimeRendersLikeOneBuffer) {
-  const std::filesystem::path Dir = std::filesystem::path(TARVELLO_CORPUS) / "ansi";
-  if (!std::filesystem::exists(Dir)) GTEST_SKIP() << "no corpus";
-  int Files = 0;
-  for (const auto& E : std::filesystem::recursive_directory_iterator(Dir)) {
-    if (!E.is_regular_file()) continue;
-    std::string Art = ReadAll(E.path().string()).substr(0, 60000);
-    Art += "|1|0\x1b[1;3";  // ends inside a pipe code and a sequence
-    std::vector<std::string> Bytes;
-    for (char C : Art) Bytes.emplace_back(1, C);
-    auto Whole = Render(Art);
-    auto Split = Render(Bytes);
-    ASSERT_EQ(Whole->Lines, Split->Lines) << E.path();
-    EXPECT_EQ(Whole->CurX, Split->CurX) << E.path();
-    EXPECT_EQ(Whole->CurY, Split->CurY) << E.path();
-    EXPECT_EQ(Whole->Attr, Split->Attr) << E.path();
-    EXPECT_EQ(std::memcmp(Whole->Data, Split->Data, sizeof(RecMessageLine) * Whole->Lines), 0) << E.path();
-    ++Files;
+// Sequences and pipe codes split between buffers read as if whole: art fed
+// in one piece, a byte at a time and in random pieces renders the same.
+// The project's own fixtures always run; the corpus adds more when present.
+TEST(AnsiInterpreter, ByteAtATimeAndRandomSplitsRenderLikeOneBuffer) {
+  std::vector<std::filesystem::path> Files;
+  for (const char* Root : {TARVELLO_FIXTURES, TARVELLO_CORPUS "/ansi"}) {
+    if (!std::filesystem::exists(Root)) continue;
+    for (const auto& E : std::filesystem::recursive_directory_iterator(Root)) {
+      const std::string Ext = E.path().extension().string();
+      if (E.is_regular_file() && (Ext == ".ans" || Ext == ".ANS" || Ext == ".txt")) Files.push_back(E.path());
+    }
   }
-  EXPECT_GT(Files, 30);
+  std::mt19937 R(2024);
+  int Fixtures = 0;
+  for (const auto& F : Files) {
+    std::string Art = ReadAll(F.string()).substr(0, 60000);
+    // Pipe codes before control bytes and a sequence cut at the end.
+    Art += "|\x1b[1;31mX|1\r\n|07|1|0\x1b[1;3";
+    std::vector<std::string> Bytes, Pieces;
+    for (char C : Art) Bytes.emplace_back(1, C);
+    for (std::size_t Pos = 0; Pos < Art.size();) {
+      const std::size_t N = std::min<std::size_t>(R() % 300 + 1, Art.size() - Pos);
+      Pieces.push_back(Art.substr(Pos, N));
+      Pos += N;
+    }
+    auto Whole = Render(Art);
+    for (const auto* Feed : {&Bytes, &Pieces}) {
+      auto Split = Render(*Feed);
+      ASSERT_EQ(Whole->Lines, Split->Lines) << F;
+      EXPECT_EQ(Whole->CurX, Split->CurX) << F;
+      EXPECT_EQ(Whole->CurY, Split->CurY) << F;
+      EXPECT_EQ(Whole->Attr, Split->Attr) << F;
+      EXPECT_EQ(Whole->EscParams, Split->EscParams) << F;
+      EXPECT_EQ(std::memcmp(Whole->Data, Split->Data, sizeof(RecMessageLine) * Whole->Lines), 0) << F;
+    }
+    if (F.string().find(TARVELLO_FIXTURES) == 0) ++Fixtures;
+  }
+  EXPECT_GE(Fixtures, 4);
 }
 
 TEST(AnsiInterpreter, EraseToEndOfLineFillsBlanksAndKeepsTheCursor) {

@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
 
 #include "FormatsTestKit.h"
 #include "tarvello_ansiloader.h"
+#include "wANSI.h"
 #include "wConsole.h"
+#include "wFontTool.h"
 
 namespace {
 
@@ -34,11 +38,13 @@ std::unique_ptr<TMsgBaseAnsi> Render(const std::string& S) {
   return A;
 }
 
-// Bytes the reader takes as text: everything but the controls it acts on and the pipe.
+// Any cell byte but the pipe (which with two digits after it is a colour
+// code), with runs of #0 as a loaded picture holds them.
 Byte TextByte(std::mt19937& R) {
+  if (R() % 8 == 0) return 0;
   for (;;) {
     Byte C = static_cast<Byte>(R() & 255);
-    if (C != 9 && C != 10 && C != 12 && C != 13 && C != 26 && C != 27 && C != '|') return C;
+    if (C != '|') return C;
   }
 }
 
@@ -116,9 +122,10 @@ TEST(LayerWriters, ColourChangesCostOnlyWhatChanged) {
   I.At(1, 1) = {31, 'A'};
   I.At(2, 1) = {23, 'B'};
   I.At(3, 1) = {0x27, 'C'};  // background alone changes
-  I.At(4, 1) = {0x27, 0};    // a zero character is a zero byte
+  I.At(4, 1) = {0x27, 'D'};
+  I.At(5, 1) = {0x27, 'E'};
   const std::string Row1 = AnsiFileBytes(I, PrepNone, 1);
-  const std::string Want = std::string("\x1b[1;37m\x1b[44mA\x1b[0;37m\x1b[44mB\x1b[42mC") + '\0';
+  const std::string Want = "\x1b[1;37m\x1b[44mA\x1b[0;37m\x1b[44mB\x1b[42mCDE\x1b[40m ";
   EXPECT_EQ(Row1.substr(0, Want.size()), Want);
   // A second row in the attribute the first ended with writes no sequence at all.
   TConsoleImageRec J = Cleared();
@@ -128,9 +135,13 @@ TEST(LayerWriters, ColourChangesCostOnlyWhatChanged) {
 
 TEST(LayerWriters, FirstCellColoursAreWrittenEvenWhenBlack) {
   TConsoleImageRec I = Cleared();
-  for (int X = 1; X <= 80; ++X) I.At(X, 1) = {0, 0};
-  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;30m\x1b[40m\x1b[40m" + std::string(80, '\0'));
-  EXPECT_EQ(PipeFileBytes(I, 5, 1), "|00|16" + std::string(80, '\0'));
+  for (int X = 1; X <= 80; ++X) I.At(X, 1) = {0, 'x'};
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;30m\x1b[40m\x1b[40m" + std::string(80, 'x'));
+  EXPECT_EQ(PipeFileBytes(I, 5, 1), "|00|16" + std::string(80, 'x'));
+  // The pipe-code and text writers keep a #0 cell as a zero byte.
+  I.At(2, 1) = {0, 0};
+  EXPECT_EQ(PipeFileBytes(I, 5, 1).substr(6, 3), std::string("x\0x", 3));
+  EXPECT_EQ(TextFileBytes(I, 1).substr(0, 3), std::string("x\0x", 3));
   auto A = Render(AnsiFileBytes(I, PrepNone, 1));
   EXPECT_EQ(A->Data[0].Cell[0].Attr, 0);
 }
@@ -147,8 +158,9 @@ TEST(LayerWriters, RowsThatStopShortOfColumn80EndWithCrLf) {
   EXPECT_EQ(AnsiFileBytes(I, PrepNone, 2), "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(6) + "\r\n" + Spaces(6));
 }
 
-// Every cell the reader can take as text comes back where it was, in its
-// attribute, bit 7 and black included.
+// Every cell comes back where it was, in its attribute, bit 7 and black
+// included; a #0 cell comes back as #0 in attribute 0 and a cell holding a
+// byte the reader acts on as a blank in its colours.
 TEST(LayerWriters, AnsiRoundTripGivesEveryCellBack) {
   std::mt19937 R(12345);
   for (int Round = 0; Round < 20; ++Round) {
@@ -165,9 +177,124 @@ TEST(LayerWriters, AnsiRoundTripGivesEveryCellBack) {
     for (int Y = 1; Y <= 25; ++Y)
       for (int X = 1; X <= 80; ++X) {
         const auto& C = A->Data[Y - 1].Cell[X - 1];
-        ASSERT_EQ(C.Ch, I.At(X, Y).Ch) << "round " << Round << " cell " << X << "," << Y;
-        ASSERT_EQ(C.Attr, I.At(X, Y).Attr) << "round " << Round << " cell " << X << "," << Y;
+        const TCharInfo W = I.At(X, Y);
+        const bool Acted = W.Ch == 9 || W.Ch == 10 || W.Ch == 12 || W.Ch == 13 || W.Ch == 26 || W.Ch == 27;
+        // A row that begins with #0 after a row that wrapped begins with a blank.
+        const bool AfterWrap = X == 1 && Y > 1 && I.At(80, Y - 1).Ch != 0;
+        const bool Blank = Acted || (W.Ch == 0 && AfterWrap);
+        ASSERT_EQ(C.Ch, Blank ? ' ' : W.Ch) << "round " << Round << " cell " << X << "," << Y;
+        ASSERT_EQ(C.Attr, W.Ch == 0 && !Blank ? 0 : W.Attr) << "round " << Round << " cell " << X << "," << Y;
       }
+  }
+}
+
+namespace {
+
+// An image of #0 cells (as a loaded file leaves the cells it never wrote)
+// with the given cells set.
+struct TSetCell {
+  int X, Y;
+  TCharInfo C;
+};
+TConsoleImageRec Unwritten(std::initializer_list<TSetCell> Cells, int FullRow = 0) {
+  TConsoleImageRec I;
+  std::memset(&I, 0, sizeof I);
+  I.X1 = 1;
+  if (FullRow > 0)
+    for (int X = 1; X <= 80; ++X) I.At(X, FullRow) = {7, 'a'};
+  for (const TSetCell& S : Cells) I.At(S.X, S.Y) = S.C;
+  return I;
+}
+
+const std::string Grey = "\x1b[0;37m\x1b[40m";
+
+}  // namespace
+
+// Cells never written are stepped over with cursor-forward inside a row and
+// not written at the row's end, which then ends with CR LF; after a row
+// that wrapped at column 80, a row's first #0 cell is a blank, since a VT
+// terminal holds the wrap and would take the move on the row above.
+TEST(AnsiEncoder, UnwrittenCellsAreSkipped) {
+  const std::string Full = Grey + "\x1b[40m" + std::string(80, 'a');
+  struct Case {
+    const char* Name;
+    TConsoleImageRec Image;
+    int Rows;
+    std::string Out;
+  } Cases[] = {
+      {"inside a row", Unwritten({{1, 1, {7, 'a'}}, {5, 1, {7, 'b'}}}), 1, Grey + "\x1b[40ma\x1b[3Cb"},
+      {"at the start of a row", Unwritten({{3, 1, {7, 'a'}}}), 1, "\x1b[2C" + Grey + "\x1b[40ma"},
+      {"at the end of a row", Unwritten({{1, 1, {7, 'a'}}, {1, 2, {7, 'b'}}}), 2, Grey + "\x1b[40ma\r\nb"},
+      {"a whole row", Unwritten({{1, 1, {7, 'a'}}, {1, 3, {7, 'b'}}}), 3, Grey + "\x1b[40ma\r\n\r\nb"},
+      {"the last row's end", Unwritten({{1, 1, {7, 'a'}}, {2, 2, {7, 'b'}}}), 2, Grey + "\x1b[40ma\r\n\x1b[1Cb"},
+      {"a full row wraps without CR LF", Unwritten({{1, 2, {7, 'b'}}}, 1), 2, Full + "b"},
+      {"after a full row the first is a blank", Unwritten({{3, 2, {7, 'b'}}}, 1), 2,
+       Full + "\x1b[0;30m\x1b[40m \x1b[1C" + Grey + "b"},
+      {"after a full row a whole row is a blank", Unwritten({{1, 3, {7, 'b'}}}, 1), 3,
+       Full + "\x1b[0;30m\x1b[40m \r\n" + Grey + "b"},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(AnsiFileBytes(C.Image, PrepNone, static_cast<Byte>(C.Rows)), C.Out) << C.Name;
+    // Read back, every cell but the blank after a wrap is as it was.
+    auto A = Render(C.Out);
+    for (int Y = 1; Y <= C.Rows; ++Y)
+      for (int X = 1; X <= 80; ++X) {
+        const TCharInfo W = C.Image.At(X, Y);
+        const bool Blank = W.Ch == 0 && X == 1 && Y > 1 && C.Image.At(80, Y - 1).Ch != 0;
+        EXPECT_EQ(A->Data[Y - 1].Cell[X - 1].Ch, Blank ? ' ' : W.Ch) << C.Name << " " << X << "," << Y;
+        EXPECT_EQ(A->Data[Y - 1].Cell[X - 1].Attr, W.Attr) << C.Name << " " << X << "," << Y;
+      }
+  }
+}
+
+// Cells holding a byte the reader acts on are written as blanks in their
+// colours, so the rest of the picture stays in place; other control bytes
+// are stored by the reader and go out as they are.
+TEST(AnsiEncoder, ControlByteCellsAreWrittenAsBlanks) {
+  const std::string Head = "\x1b[1;33m\x1b[44m";
+  for (const int Ch : {9, 10, 12, 13, 26, 27, 8}) {
+    const TConsoleImageRec I = Unwritten({{1, 1, {0x1E, 'a'}}, {2, 1, {0x1E, static_cast<Byte>(Ch)}}, {3, 1, {0x1E, 'b'}}});
+    const std::string Mid = Ch == 8 ? "\x08" : " ";
+    EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), Head + "a" + Mid + "b") << Ch;
+    auto A = Render(AnsiFileBytes(I, PrepNone, 1));
+    EXPECT_EQ(A->Data[0].Cell[2].Ch, 'b') << Ch;
+    EXPECT_EQ(A->Data[0].Cell[1].Attr, 0x1E) << Ch;
+  }
+}
+
+// Bit 7 going off writes the reset form in every writer, bright foreground
+// and dark alike; a terminal (and the reader) then shows no blink.
+class BlinkOffTest : public TempDirTest {};
+
+TEST_F(BlinkOffTest, EveryWriterResetsWhenBit7GoesOff) {
+  TConsoleImageRec I = Cleared();
+  I.At(1, 2) = {0x9F, 'a'};
+  I.At(2, 2) = {0x1F, 'b'};
+  I.At(3, 2) = {0x97, 'c'};
+  I.At(4, 2) = {0x17, 'd'};
+  const std::string Want = "a\x1b[0;37m\x1b[44m\x1b[1;37mb\x1b[0;37m\x1b[44;5m\x1b[44;5mc\x1b[0;37m\x1b[44md";
+  struct Writer {
+    const char* Name;
+    std::function<std::string()> Bytes;
+  } Writers[] = {
+      {"layer writer", [&] { return AnsiFileBytes(I, PrepNone, 2); }},
+      {"font tool", [&] {
+         EXPECT_TRUE(SaveFontScreenAnsi(Path("f.ans"), I));
+         return ReadAll(Path("f.ans"));
+       }},
+      {"image save", [&] {
+         SaveImageAnsi(Path("i.ans"), I);
+         return ReadAll(Path("i.ans"));
+       }},
+  };
+  for (const Writer& W : Writers) {
+    const std::string Out = W.Bytes();
+    EXPECT_NE(Out.find(Want), std::string::npos) << W.Name << ": " << Out.substr(0, 200);
+    auto A = Render(Out);
+    int Row = 1;
+    while (Row < 25 && A->Data[Row - 1].Cell[0].Ch != 'a') ++Row;
+    const Byte Attrs[] = {0x9F, 0x1F, 0x97, 0x17};
+    for (int X = 1; X <= 4; ++X) EXPECT_EQ(A->Data[Row - 1].Cell[X - 1].Attr, Attrs[X - 1]) << W.Name << " " << X;
   }
 }
 

@@ -31,7 +31,7 @@ std::string TCp437Translator::Translate(std::string_view Bytes) {
       case EState::Text:
         if (B == 27) {
           State = EState::Esc;  // sent once the next byte tells what follows
-        } else if ((B < 0x20 && !IsActedOn(B)) || B >= 0x7F) {
+        } else if ((B < 0x20 && !AllControls && !IsActedOn(B)) || B >= 0x7F) {
           AppendUtf8(Out, Cp437ToUnicode(B));
         } else {
           Out += C;

@@ -29,9 +29,13 @@ std::string Cp437ToUtf8(std::string_view Bytes);
 // state carries over between calls, so a sequence may be split anywhere.
 class TCp437Translator {
  public:
+  // AllControls: every control byte goes to the emulator as a control, as
+  // a VT terminal takes a file's bytes (NUL dropped, tab to the next stop).
+  explicit TCp437Translator(bool AllControls = false) : AllControls(AllControls) {}
   std::string Translate(std::string_view Bytes);
 
  private:
+  bool AllControls;
   enum class EState { Text, Esc, Csi, Designate, Osc, OscEsc };
   EState State = EState::Text;
 };

@@ -1,5 +1,7 @@
 #include "PtyTerminal.h"
 
+#include "VtScreen.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -28,19 +30,6 @@ namespace pty {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// ANSI colour digit to PC colour number, and back: the table is its own inverse.
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int PcColour(const VTermColor& C, bool Foreground) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&C) && Foreground) return 7;
-  if (VTERM_COLOR_IS_DEFAULT_BG(&C) && !Foreground) return 0;
-  if (VTERM_COLOR_IS_INDEXED(&C)) {
-    const int Idx = C.indexed.idx & 15;
-    return kAnsiToPc[Idx & 7] | (Idx & 8);
-  }
-  return Foreground ? 7 : 0;
-}
 
 void SetCloseOnExec(int Fd) { fcntl(Fd, F_SETFD, fcntl(Fd, F_GETFD) | FD_CLOEXEC); }
 
@@ -266,26 +255,12 @@ std::string TPtyTerminal::RawSince(std::size_t From) const {
 
 std::uint8_t TPtyTerminal::Char(int X, int Y) const {
   if (X < 1 || X > kCols || Y < 1 || Y > kRows) return 0;
-  VTermScreenCell Cell{};
-  vterm_screen_get_cell(Screen, VTermPos{Y - 1, X - 1}, &Cell);
-  if (Cell.chars[0] == 0) return ' ';
-  std::uint8_t B = '?';
-  UnicodeToCp437(Cell.chars[0], B);
-  return B;
+  return VtCellChar(Screen, X, Y);
 }
 
 std::uint8_t TPtyTerminal::Attr(int X, int Y) const {
   if (X < 1 || X > kCols || Y < 1 || Y > kRows) return 0;
-  VTermScreenCell Cell{};
-  vterm_screen_get_cell(Screen, VTermPos{Y - 1, X - 1}, &Cell);
-  int Fg = PcColour(Cell.fg, true);
-  int Bg = PcColour(Cell.bg, false);
-  // Bold may come as the bright colour index or as a flag beside it.
-  if (Cell.attrs.bold) Fg |= 8;
-  if (Cell.attrs.reverse) std::swap(Fg, Bg);
-  int A = (Fg & 15) | ((Bg & 7) << 4);
-  if (Cell.attrs.blink || (Bg & 8)) A |= 0x80;
-  return static_cast<std::uint8_t>(A);
+  return VtCellAttr(Screen, X, Y);
 }
 
 std::string TPtyTerminal::Row(int Y) const {
