@@ -587,6 +587,35 @@ bool ReadChosenFile(const std::string& FileName, std::string& Bytes, bool RetryD
   return LastIOResult == kOk;
 }
 
+bool ReadChosenFileTail(const std::string& FileName, std::size_t Count, std::string& Bytes) {
+  Bytes.clear();
+  const int Fd = OpenChosenFile(FileName);
+  if (Fd < 0) return false;
+  struct stat St {};
+  if (fstat(Fd, &St) != 0) {
+    LastIOResult = ResultOf(errno, kReadError);
+    close(Fd);
+    return false;
+  }
+  const auto Size = static_cast<std::uint64_t>(St.st_size);
+  const std::size_t Want = Size < Count ? static_cast<std::size_t>(Size) : Count;
+  Bytes.resize(Want);
+  std::size_t Got = 0;
+  while (Got < Want) {
+    const ssize_t N = pread(Fd, Bytes.data() + Got, Want - Got, static_cast<off_t>(Size - Want + Got));
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  close(Fd);
+  if (Got < Want) {
+    LastIOResult = kReadError;
+    Bytes.clear();
+    return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- TFileBuffer
 
 TFileBuffer::TFileBuffer(std::int32_t Size) : BufSize(std::clamp(Size, 1, FileBufferMax)) {}

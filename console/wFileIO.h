@@ -117,6 +117,11 @@ int OpenChosenFile(const std::string& FileName);
 // system reports access denied, as RetryIO does.
 bool ReadChosenFile(const std::string& FileName, std::string& Bytes, bool RetryDenied = false);
 
+// The last Count bytes of a file the user picked (all of it when it is
+// shorter), opened as OpenChosenFile does; false, with Bytes empty, when it
+// cannot be opened or read.
+bool ReadChosenFileTail(const std::string& FileName, std::size_t Count, std::string& Bytes);
+
 // Writes Bytes as the whole new content of FileName: into a fresh file in
 // the same directory, renamed over the old one once complete. False (and
 // the old file untouched) when anything fails. Durable waits until the
