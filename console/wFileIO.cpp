@@ -546,16 +546,20 @@ std::int32_t OpenChosenOnce(const std::string& Name, int& Fd) {
 // a file may grow while it is read, and some report 0.
 std::int32_t ReadToEnd(int Fd, std::string& Bytes) {
   Bytes.clear();
+  // The first read asks for one byte more than the file says it holds, so
+  // that a file of the size it reports is read in one go.
+  std::size_t Chunk = 4096;
   struct stat St {};
-  if (fstat(Fd, &St) == 0 && St.st_size > 0 && static_cast<std::uint64_t>(St.st_size) <= ChosenFileMaxBytes)
-    Bytes.reserve(static_cast<std::size_t>(St.st_size));
-  constexpr std::size_t Chunk = 65536;
+  if (fstat(Fd, &St) == 0 && St.st_size >= 0 && static_cast<std::uint64_t>(St.st_size) <= ChosenFileMaxBytes)
+    Chunk = static_cast<std::size_t>(St.st_size) + 1;
   for (;;) {
     const std::size_t Had = Bytes.size();
     if (Had > ChosenFileMaxBytes) return kReadError;
     Bytes.resize(Had + Chunk);
     const ssize_t N = read(Fd, Bytes.data() + Had, Chunk);
     Bytes.resize(Had + static_cast<std::size_t>(N > 0 ? N : 0));
+    // Then, for a file that goes on, steps that grow with what was read.
+    Chunk = std::max<std::size_t>(4096, std::min<std::size_t>(Bytes.size(), 1 << 20));
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) return ResultOf(errno, kReadError);
     if (N == 0) return Bytes.size() > ChosenFileMaxBytes ? kReadError : kOk;
