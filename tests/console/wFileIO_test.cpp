@@ -748,6 +748,13 @@ TEST_F(FileIOTest, ChosenFileIsReadOnlyWhenItIsARegularFile) {
     EXPECT_EQ(Fd >= 0, C.Ok) << C.Name;
     EXPECT_EQ(LastIOResult, C.Code) << C.Name;
     if (Fd >= 0) close(Fd);
+    // The tail: the last bytes asked for, or the whole of a shorter file.
+    for (std::size_t Count : {std::size_t{4}, std::size_t{100}}) {
+      std::string Tail = "old";
+      EXPECT_EQ(ReadChosenFileTail(C.Name, Count, Tail), C.Ok) << C.Name;
+      EXPECT_EQ(LastIOResult, C.Code) << C.Name;
+      EXPECT_EQ(Tail, C.Bytes.substr(C.Bytes.size() > Count ? C.Bytes.size() - Count : 0)) << C.Name << " " << Count;
+    }
   }
   close(Sock);
   // The program-wide open mode is not the business of these readers.
