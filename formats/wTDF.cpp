@@ -42,8 +42,10 @@ constexpr char SignatureText[] = "TheDraw FONTS file";
 constexpr char OpenError[] = "Error Opening File!";
 
 // ---- file access --------------------------------------------------------------
-// Collections are only read through read-only descriptors; the two edits (a
-// header written back, a collection appended) open for writing alone.
+// Collections are only read through read-only descriptors, and only when
+// they are regular files (OpenChosenFile: a FIFO or a device put in their
+// place cannot make a read wait); the two edits (a header written back, a
+// collection appended) open for writing alone.
 
 class TFd {
  public:
@@ -65,10 +67,6 @@ class TFd {
  private:
   int Fd;
 };
-
-// A collection is the user's choice: only a regular file is opened, and
-// the open never waits (OpenChosenFile).
-int OpenRead(const std::string& Name) { return OpenChosenFile(Name); }
 
 // Reads up to Count bytes at Pos into Buf (fewer at the end of the file);
 // false on a read error.
@@ -248,7 +246,7 @@ bool LoadFontFile(const std::string& FileName) {
 
 bool SelectFont(Byte Index) {
   if (Index < 1 || Index > TdfFontCount || Index > TdfFonts.size()) return false;
-  TFd F(OpenRead(TdfFileName));
+  TFd F(OpenChosenFile(TdfFileName));
   if (!F.Ok()) {
     WriteLine(OpenError);
     return false;
@@ -339,7 +337,7 @@ bool ExportFont(const std::string& FileName) {
   if (!HaveCurrentFont() || FileName.empty() || SameFile(FileName, TdfFileName)) return false;
   std::vector<Byte> Block;
   {
-    TFd Src(OpenRead(TdfFileName));
+    TFd Src(OpenChosenFile(TdfFileName));
     if (!Src.Ok()) {
       WriteLine(OpenError);
       return false;
@@ -390,7 +388,7 @@ void SetFontTypeByName(std::string_view Name) {
 }
 
 bool IsFontFile(const std::string& FileName) {
-  TFd F(OpenRead(FileName));
+  TFd F(OpenChosenFile(FileName));
   if (!F.Ok()) {
     WriteLine(OpenError);
     return false;
@@ -421,7 +419,7 @@ enum class TGlyphRead { Drawn, NoGlyph, Failed };
 TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
   if (Ch == ' ') return TGlyphRead::NoGlyph;
   if (!HaveCurrentFont()) return TGlyphRead::Failed;
-  TFd F(OpenRead(TdfFileName));
+  TFd F(OpenChosenFile(TdfFileName));
   if (!F.Ok()) {
     WriteLine(OpenError);
     return TGlyphRead::Failed;
