@@ -521,6 +521,109 @@ bool FileCanOpen(const std::string& FileName) {
   return Ok;
 }
 
+// ---------------------------------------------------------------- chosen files
+
+namespace {
+
+// One attempt to open a chosen file; Fd is -1 unless the result is 0.
+std::int32_t OpenChosenOnce(const std::string& Name, int& Fd) {
+  Fd = -1;
+  if (Name.empty()) return kFileNotFound;
+  // Looked at before the open, because opening a device can do things of
+  // its own; looked at again after it, in case the name changed in between.
+  struct stat St {};
+  if (stat(Name.c_str(), &St) != 0) return OpenFailure(Name, errno, kReadError);
+  if (!S_ISREG(St.st_mode)) return kFileNotFound;
+  int F;
+  do F = open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (F < 0 && errno == EINTR);
+  if (F < 0) return OpenFailure(Name, errno, kReadError);
+  if (fstat(F, &St) != 0 || !S_ISREG(St.st_mode)) {
+    close(F);
+    return kFileNotFound;
+  }
+  Fd = F;
+  return kOk;
+}
+
+// Reads Fd to its end into Bytes. The size the file reports is only a hint:
+// a file may grow while it is read, and some report 0.
+std::int32_t ReadToEnd(int Fd, std::string& Bytes) {
+  Bytes.clear();
+  // The first read asks for one byte more than the file says it holds, so
+  // that a file of the size it reports is read in one go.
+  std::size_t Chunk = 4096;
+  struct stat St {};
+  if (fstat(Fd, &St) == 0 && St.st_size >= 0 && static_cast<std::uint64_t>(St.st_size) <= ChosenFileMaxBytes)
+    Chunk = static_cast<std::size_t>(St.st_size) + 1;
+  for (;;) {
+    const std::size_t Had = Bytes.size();
+    if (Had > ChosenFileMaxBytes) return kReadError;
+    Bytes.resize(Had + Chunk);
+    const ssize_t N = read(Fd, Bytes.data() + Had, Chunk);
+    Bytes.resize(Had + static_cast<std::size_t>(N > 0 ? N : 0));
+    // Then, for a file that goes on, steps that grow with what was read.
+    Chunk = std::max<std::size_t>(4096, std::min<std::size_t>(Bytes.size(), 1 << 20));
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) return ResultOf(errno, kReadError);
+    if (N == 0) return Bytes.size() > ChosenFileMaxBytes ? kReadError : kOk;
+  }
+}
+
+std::int32_t ReadChosenOnce(const std::string& Name, std::string& Bytes) {
+  Bytes.clear();
+  int Fd = -1;
+  std::int32_t R = OpenChosenOnce(Name, Fd);
+  if (R != kOk) return R;
+  R = ReadToEnd(Fd, Bytes);
+  close(Fd);
+  if (R != kOk) Bytes.clear();
+  return R;
+}
+
+}  // namespace
+
+int OpenChosenFile(const std::string& FileName) {
+  int Fd = -1;
+  LastIOResult = OpenChosenOnce(FileName, Fd);
+  return Fd;
+}
+
+bool ReadChosenFile(const std::string& FileName, std::string& Bytes, bool RetryDenied) {
+  if (RetryDenied) return RetryIO([&] { return ReadChosenOnce(FileName, Bytes); });
+  LastIOResult = ReadChosenOnce(FileName, Bytes);
+  return LastIOResult == kOk;
+}
+
+bool ReadChosenFileTail(const std::string& FileName, std::size_t Count, std::string& Bytes) {
+  Bytes.clear();
+  const int Fd = OpenChosenFile(FileName);
+  if (Fd < 0) return false;
+  struct stat St {};
+  if (fstat(Fd, &St) != 0) {
+    LastIOResult = ResultOf(errno, kReadError);
+    close(Fd);
+    return false;
+  }
+  const auto Size = static_cast<std::uint64_t>(St.st_size);
+  const std::size_t Want = Size < Count ? static_cast<std::size_t>(Size) : Count;
+  Bytes.resize(Want);
+  std::size_t Got = 0;
+  while (Got < Want) {
+    const ssize_t N = pread(Fd, Bytes.data() + Got, Want - Got, static_cast<off_t>(Size - Want + Got));
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    Got += static_cast<std::size_t>(N);
+  }
+  close(Fd);
+  if (Got < Want) {
+    LastIOResult = kReadError;
+    Bytes.clear();
+    return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- TFileBuffer
 
 TFileBuffer::TFileBuffer(std::int32_t Size) : BufSize(std::clamp(Size, 1, FileBufferMax)) {}

@@ -4,6 +4,7 @@
 // a buffered file of fixed-size records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,6 +100,30 @@ std::string MatchFileCase(const std::string& FileName);
 std::int64_t FileSizeOf(const std::string& FileName);
 std::int32_t CountFiles(const std::string& Dir);
 bool FileCanOpen(const std::string& FileName);
+
+// Files the user picks (art, fonts, ROMs, display files) are read whole, up
+// to this many bytes: the largest real inputs are ANSI files of 5000 lines
+// and ROMs of a few megabytes.
+constexpr std::size_t ChosenFileMaxBytes = 16 * 1024 * 1024;
+
+// Opens a file the user picked for reading without ever waiting: only a
+// regular file is opened (a symbolic link is followed to what it names), and
+// the open cannot block, so a FIFO, a device or a link to one cannot hold the
+// program. The descriptor, which the caller closes, or -1. LastIOResult: 0,
+// 2 for a missing name or anything but a regular file, 3, 5 and the others
+// as for ResetRetry.
+int OpenChosenFile(const std::string& FileName);
+
+// The whole content of a file the user picked, opened as OpenChosenFile
+// does. False, with Bytes empty, when it cannot be opened or read, or holds
+// more than ChosenFileMaxBytes (result 100). RetryDenied retries while the
+// system reports access denied, as RetryIO does.
+bool ReadChosenFile(const std::string& FileName, std::string& Bytes, bool RetryDenied = false);
+
+// The last Count bytes of a file the user picked (all of it when it is
+// shorter), opened as OpenChosenFile does; false, with Bytes empty, when it
+// cannot be opened or read.
+bool ReadChosenFileTail(const std::string& FileName, std::size_t Count, std::string& Bytes);
 
 // Writes Bytes as the whole new content of FileName: into a fresh file in
 // the same directory, renamed over the old one once complete. False (and

@@ -24,12 +24,13 @@ void CopyRun(const TMsgBaseAnsi& Ansi, int K, TConsoleImageRec& Image) {
 
 bool LoadAnsiDocument(const std::string& FileName, RecSauceInfo& Sauce) {
   if (ConsoleOut) SetTextAttr(7);
-  if (!FileExists(FileName)) return false;
+  // One read gives both the SAUCE record and the art.
+  std::string Bytes;
+  if (!ReadAnsiFile(FileName, Bytes)) return false;
   RecSauceInfo Read;
-  ClearSauce(Read);
-  const bool Has = ReadSauce(FileName, Read);
+  const bool Has = SauceFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Read);
   auto Ansi = std::make_unique<TMsgBaseAnsi>();
-  if (!FeedAnsiFile(FileName, *Ansi)) return false;
+  FeedAnsiBytes(Bytes, *Ansi);
   Sauce = Read;
   HasSauce = Has;
 

@@ -8,6 +8,6 @@
 #include "wANSI.h"
 
 // Renders the file and reads its SAUCE record into Sauce (setting
-// HasSauce). False, with nothing changed, when the file does not exist or
-// cannot be read.
+// HasSauce), both from one read of the file. False, with nothing changed,
+// when the file does not exist, is no regular file or cannot be read.
 bool LoadAnsiDocument(const std::string& FileName, RecSauceInfo& Sauce);

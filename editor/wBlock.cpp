@@ -2,7 +2,6 @@
 // block.
 #include "wBlock.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -723,13 +722,10 @@ const char* RefusalText(TGlyphInsert Why) {
   }
 }
 
-// The whole font file, or false when it cannot be opened for reading and
-// writing or not be read in full.
+// The whole font file, or false when it is no regular file, may not be
+// written or cannot be read.
 bool ReadWholeFontFile(const std::string& Name, std::string& Bytes) {
-  struct stat St {};
-  if (stat(Name.c_str(), &St) != 0 || !S_ISREG(St.st_mode) || access(Name.c_str(), R_OK | W_OK) != 0) return false;
-  const auto Size = static_cast<std::size_t>(St.st_size);
-  return ReadFileBytes(Name, Size, Bytes) && Bytes.size() == Size;
+  return access(Name.c_str(), W_OK) == 0 && ReadChosenFile(Name, Bytes);
 }
 
 void BlockFontGlyph(const TConsoleImageRec& Image) {

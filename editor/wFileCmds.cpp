@@ -1,9 +1,5 @@
 #include "wFileCmds.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "wAnsiImport.h"
@@ -124,21 +120,11 @@ std::vector<std::string> SauceCommentsFromTail(const Byte* Tail, std::size_t Siz
 }
 
 std::vector<std::string> ReadSauceComments(const std::string& FileName, Byte Count) {
+  if (Count == 0) return {};
   const std::size_t Block = SauceRecordSize + 5 + 64 * std::size_t{Count};
-  const std::int64_t Size = FileSizeOf(FileName);
-  if (Count == 0 || Size < static_cast<std::int64_t>(Block)) return {};
-  int Fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return {};
-  std::string Tail(Block, '\0');
-  std::size_t Got = 0;
-  while (Got < Block) {
-    ssize_t N = pread(Fd, Tail.data() + Got, Block - Got, static_cast<off_t>(Size - Block + Got));
-    if (N <= 0) break;
-    Got += static_cast<std::size_t>(N);
-  }
-  close(Fd);
-  if (Got < Block) return {};
-  return SauceCommentsFromTail(reinterpret_cast<const Byte*>(Tail.data()), Block, Count);
+  std::string Tail;
+  if (!ReadChosenFileTail(FileName, Block, Tail)) return {};
+  return SauceCommentsFromTail(reinterpret_cast<const Byte*>(Tail.data()), Tail.size(), Count);
 }
 
 bool OpenFile() {

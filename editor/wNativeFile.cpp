@@ -53,34 +53,12 @@ bool SaveAllLayersFile() {
 }
 
 bool LoadAllLayersFile(const std::string& FileName, int FirstLayer, RecSauceInfo& Sauce) {
-  if (!FileExists(FileName)) return false;
-  const std::int64_t Size = FileSizeOf(FileName);
-  if (Size < 0) return false;
-  // Only the layers that can be held are read; the SAUCE record is taken
-  // from the tail on its own.
-  const std::size_t Room = static_cast<std::size_t>(MaxLayers - FirstLayer + 1);
-  RecSauceInfo Tail;
-  ClearSauce(Tail);
-  const bool TailHas = ReadSauce(FileName, Tail);
   std::string Bytes;
-  const std::size_t Want = Room * NativeRecordSize;
-  if (!ReadFileBytes(FileName, Want, Bytes)) return false;
-  if (static_cast<std::int64_t>(Bytes.size()) < std::min<std::int64_t>(Size, static_cast<std::int64_t>(Want))) return false;
+  if (!ReadChosenFile(FileName, Bytes)) return false;
+  // Only the layers that can be held are taken; the rest are counted.
+  const std::size_t Room = static_cast<std::size_t>(MaxLayers - FirstLayer + 1);
   TNativeLayers In;
-  if (static_cast<std::int64_t>(Bytes.size()) == Size) {
-    if (!NativeLayersFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Room, In)) return false;
-  } else {
-    // A file longer than the layers we can take: its size and tail decide
-    // whether it is whole; the records read are the first ones.
-    std::size_t Area = static_cast<std::size_t>(Size) - (TailHas ? SauceRecordSize : 0);
-    if (TailHas && Area % NativeRecordSize != 0 && static_cast<std::size_t>(Size) % NativeRecordSize == 0)
-      Area = static_cast<std::size_t>(Size);
-    if (Area % NativeRecordSize != 0) return false;
-    if (!NativeLayersFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Room, In)) return false;
-    In.Skipped = Area / NativeRecordSize - In.Recs.size();
-    In.HasSauce = Area != static_cast<std::size_t>(Size);
-    In.Sauce = Tail;
-  }
+  if (!NativeLayersFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Room, In)) return false;
   ClearSauce(Sauce);
   if (In.HasSauce) Sauce = In.Sauce;
   HasSauce = In.HasSauce;

@@ -39,5 +39,6 @@ bool SaveAllLayersFile();
 // Reads a native file into the layers from FirstLayer on, adding layers as
 // records follow (at most 30 layers; records beyond are skipped and the
 // user told). Sauce and HasSauce come from the file. False, with nothing
-// changed, when the file does not exist, cannot be read or is damaged.
+// changed, when the file does not exist, is no regular file, cannot be read
+// or is damaged.
 bool LoadAllLayersFile(const std::string& FileName, int FirstLayer, RecSauceInfo& Sauce);

@@ -165,7 +165,31 @@ void InsertTabSpaces() {
   GotoXY(X, Y);
 }
 
+namespace {
+
+// The beep that may still be sounding, or -1.
+pid_t BeepChild = -1;
+
+// False while the last beep's tool still runs; a tool that has ended is
+// reaped here, without waiting for one that has not.
+bool BeepFinished() {
+  if (BeepChild < 0) return true;
+  int Status = 0;
+  pid_t R;
+  do R = waitpid(BeepChild, &Status, WNOHANG);
+  while (R < 0 && errno == EINTR);
+  if (R == 0) return false;
+  BeepChild = -1;
+  return true;
+}
+
+}  // namespace
+
 void Beep() {
+  // The editor never waits for the tool: a sound player that hangs must
+  // not hold the keyboard. While one beep still sounds no second one is
+  // started, so a hanging player is never joined by others.
+  if (!BeepFinished()) return;
   // The tool gets /dev/null for all three standard files: it must neither
   // read keys meant for the editor nor print over the picture (a missing
   // tool makes the shell complain on standard error).
@@ -179,10 +203,6 @@ void Beep() {
   std::string Command = BeepCommand;
   char* Argv[] = {Sh, C, Command.data(), nullptr};
   pid_t Pid = -1;
-  if (posix_spawn(&Pid, "/bin/sh", &Actions, nullptr, Argv, environ) == 0) {
-    int Status = 0;
-    while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
-    }
-  }
+  if (posix_spawn(&Pid, "/bin/sh", &Actions, nullptr, Argv, environ) == 0) BeepChild = Pid;
   posix_spawn_file_actions_destroy(&Actions);
 }

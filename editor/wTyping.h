@@ -81,7 +81,8 @@ void ToggleInsert();
 void ResetCharSet();
 // Opens a gap of Tabs blanks at the cursor (nothing in the editor calls it).
 void InsertTabSpaces();
-// The short tone: runs the beep command and waits for it.
+// The short tone: starts the beep command without waiting for it (it is
+// reaped by a later beep); nothing is started while the last one still runs.
 void Beep();
 // The beep's command line as run through /bin/sh -c.
 extern const char* const BeepCommand;

@@ -417,21 +417,20 @@ void FillScreenPattern() {
   for (int Y = 1; Y <= 25; ++Y) WriteXY(1, Y, 7, std::string(79, static_cast<char>(176)));
 }
 
-bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi) {
-  TFile F;
-  AssignFile(F, FileName);
-  if (!ResetRetry(F, 1, 66)) return false;
-  Byte Block[4096];
-  for (;;) {
-    std::int32_t Got = 0;
-    if (!BlockReadRetry(F, Block, sizeof Block, Got)) {
-      CloseFile(F);
-      return false;
-    }
-    if (Got <= 0) break;
-    if (Ansi.ProcessBuffer(Block, static_cast<std::uint16_t>(Got))) break;
+void FeedAnsiBytes(std::string_view Bytes, TMsgBaseAnsi& Ansi) {
+  constexpr std::size_t Block = 4096;
+  for (std::size_t Pos = 0; Pos < Bytes.size(); Pos += Block) {
+    const std::size_t N = std::min(Block, Bytes.size() - Pos);
+    if (Ansi.ProcessBuffer(reinterpret_cast<const Byte*>(Bytes.data() + Pos), static_cast<std::uint16_t>(N))) break;
   }
-  CloseFile(F);
+}
+
+bool ReadAnsiFile(const std::string& FileName, std::string& Bytes) { return ReadChosenFile(FileName, Bytes, true); }
+
+bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi) {
+  std::string Bytes;
+  if (!ReadAnsiFile(FileName, Bytes)) return false;
+  FeedAnsiBytes(Bytes, Ansi);
   return true;
 }
 
@@ -443,10 +442,10 @@ void CopyAnsiLine(const TMsgBaseAnsi& Ansi, int Line, TConsoleImageRec& Image, i
 
 void LoadAnsiScreen(const std::string& FileName, TConsoleImageRec& Image, RecSauceInfo& Sauce) {
   if (ConsoleOut) SetTextAttr(7);
-  if (!FileExists(FileName)) return;
-  ClearSauce(Sauce);
-  ReadSauce(FileName, Sauce);
+  std::string Bytes;
+  if (!ReadAnsiFile(FileName, Bytes)) return;
+  SauceFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Sauce);
   auto Ansi = std::make_unique<TMsgBaseAnsi>();
-  if (!FeedAnsiFile(FileName, *Ansi)) return;
+  FeedAnsiBytes(Bytes, *Ansi);
   for (int Y = 1; Y <= 25; ++Y) CopyAnsiLine(*Ansi, Y, Image, Y);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "wANSI.h"
 #include "wTypes.h"
@@ -116,9 +117,13 @@ std::string CursorPosSequence(Byte X, Byte Y);
 // Foreground 7, clear screen, then 79 characters 176 on each of the rows 1 to 25.
 void FillScreenPattern();
 
-// Feeds a file to the interpreter in blocks of 4096 bytes, opened with
-// retries while access is denied, until its end or until the interpreter
-// reports the end of the stream. False when the file cannot be opened or read.
+// Feeds bytes to the interpreter in blocks of 4096 bytes, until they end or
+// the interpreter reports the end of the stream.
+void FeedAnsiBytes(std::string_view Bytes, TMsgBaseAnsi& Ansi);
+// The whole of an art file the user picked (ReadChosenFile, retried while
+// access is denied): false when it is no regular file or cannot be read.
+bool ReadAnsiFile(const std::string& FileName, std::string& Bytes);
+// ReadAnsiFile, then FeedAnsiBytes. False when the file cannot be read.
 bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi);
 
 // Copies line Line of the interpreter into row Row of an image, swapping each
@@ -128,6 +133,6 @@ void CopyAnsiLine(const TMsgBaseAnsi& Ansi, int Line, TConsoleImageRec& Image, i
 // Reads the SAUCE record of the file into Sauce and renders its first 25
 // lines into all 25 rows of Image; cells the file never reached come over as
 // attribute 0 with character 0 and the cursor and region bytes are kept.
-// Nothing happens for a missing file; a file that cannot be read leaves the
-// image as it was.
+// Nothing happens for a file that is missing, no regular file or cannot be
+// read. The SAUCE record and the art come from one read of the file.
 void LoadAnsiScreen(const std::string& FileName, TConsoleImageRec& Image, RecSauceInfo& Sauce);

@@ -1,9 +1,5 @@
 #include "wANSI.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "wFileIO.h"
@@ -23,27 +19,14 @@ bool SauceFromBytes(const Byte* Data, std::size_t Size, RecSauceInfo& Sauce) {
 }
 
 bool ReadSauce(const std::string& FileName, RecSauceInfo& Sauce) {
-  if (!FileExists(FileName)) return false;
-  ClearSauce(Sauce);
-  int Fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return false;
-  Byte Tail[SauceRecordSize];
-  std::size_t Got = 0;
-  struct stat St {};
-  if (fstat(Fd, &St) == 0 && St.st_size > 0) {
-    off_t Want = St.st_size < static_cast<off_t>(SauceRecordSize) ? St.st_size
-                                                                  : static_cast<off_t>(SauceRecordSize);
-    off_t From = St.st_size - Want;
-    while (Got < static_cast<std::size_t>(Want)) {
-      ssize_t N = pread(Fd, Tail + Got, static_cast<std::size_t>(Want) - Got,
-                        From + static_cast<off_t>(Got));
-      if (N <= 0) break;
-      Got += static_cast<std::size_t>(N);
-    }
-    if (Got < static_cast<std::size_t>(Want)) Got = 0;  // a failed read gives no record
+  std::string Tail;
+  if (!ReadChosenFileTail(FileName, SauceRecordSize, Tail)) {
+    // A missing name, or anything but a regular file, leaves the record as
+    // it was; a file that cannot be read gives a zeroed one.
+    if (LastIOResult != 2 && LastIOResult != 3) ClearSauce(Sauce);
+    return false;
   }
-  close(Fd);
-  return SauceFromBytes(Tail, Got, Sauce);
+  return SauceFromBytes(reinterpret_cast<const Byte*>(Tail.data()), Tail.size(), Sauce);
 }
 
 std::string FilterPrintable(const std::string& S) {
@@ -59,8 +42,6 @@ std::string FilterPrintable(const std::string& S) {
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "wConsole.h"
@@ -119,10 +100,8 @@ void SgrParam(std::int32_t N) {
 // The lines of a text file: split at LF, a CR before it dropped; a final
 // line end starts no further line.
 bool ReadTextLines(const std::string& FileName, std::vector<std::string>& Lines) {
-  if (!FileExists(FileName)) return false;
-  std::ifstream F(FileName, std::ios::binary);
-  if (!F) return false;
-  const std::string All((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
+  std::string All;
+  if (!ReadChosenFile(FileName, All)) return false;
   std::size_t Start = 0;
   while (Start < All.size()) {
     std::size_t End = All.find('\n', Start);
@@ -537,21 +516,20 @@ void ViewPipeStream(const TPipeReader& Read, std::int32_t Pace) {
 }
 
 void ViewPipeFile(const std::string& FileName, std::int32_t Pace) {
-  TFile F;
-  AssignFile(F, FileName);
-  const Byte Mode = FileOpenMode;
-  const bool Ok = FileExists(FileName) && ResetRetry(F, 1, 0);
-  FileOpenMode = Mode;
-  if (!Ok) {
+  std::string Bytes;
+  if (!ReadChosenFile(FileName, Bytes)) {
     WriteLine("File " + FileName + " not found.");
     return;
   }
-  const TPipeReader Read = [&F](Byte* Buf, int Max) {
-    std::int32_t Got = 0;
-    return BlockReadRetry(F, Buf, Max, Got) ? Got : 0;
+  // Handed over in blocks of 4096 bytes, as they would come from the file.
+  std::size_t Pos = 0;
+  const TPipeReader Read = [&](Byte* Buf, int Max) {
+    const std::size_t N = std::min<std::size_t>({static_cast<std::size_t>(Max), Bytes.size() - Pos, 4096});
+    std::memcpy(Buf, Bytes.data() + Pos, N);
+    Pos += N;
+    return static_cast<int>(N);
   };
   ViewPipeStream(Read, Pace);
-  CloseFile(F);
 }
 
 void ShowPipeFile(const std::string& FileName) { ViewPipeFile(FileName, 0); }

@@ -60,10 +60,11 @@ bool IsSauceRecord(RecSauceInfo Sauce);
 bool SauceFromBytes(const Byte* Data, std::size_t Size, RecSauceInfo& Sauce);
 
 // The record of a file: False with the record untouched when the file does
-// not exist; otherwise the record is zeroed and filled from the file's last
-// 128 bytes (read-only access, the file is closed again) and the result is
-// True when they begin with "SAUCE". A file that cannot be read gives False
-// and a zeroed record.
+// not exist or is no regular file (it is opened as OpenChosenFile does);
+// otherwise the record is zeroed and filled from the file's last 128 bytes
+// (read-only access, the file is closed again) and the result is True when
+// they begin with "SAUCE". A file that cannot be read gives False and a
+// zeroed record.
 bool ReadSauce(const std::string& FileName, RecSauceInfo& Sauce);
 
 // S with only the characters 32 to 125 kept, in order.

@@ -1,11 +1,6 @@
 #include "wExport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -263,7 +258,6 @@ void PutImageLine(TConsoleImageRec& Image, Byte X, std::int32_t Y, const std::st
 
 bool LoadAnsiFile(const std::string& FileName, TConsoleImageRec& Image) {
   if (ConsoleOut) SetTextAttr(7);
-  if (!FileExists(FileName)) return false;
   auto Ansi = std::make_unique<TMsgBaseAnsi>();
   if (!FeedAnsiFile(FileName, *Ansi)) return false;
   const int Rows = std::min<int>(Ansi->Lines, 25);
@@ -290,34 +284,8 @@ bool LayerFromBytes(const Byte* Data, std::size_t Size, TConsoleImageRec& Image,
   return true;
 }
 
-bool ReadFileBytes(const std::string& FileName, std::size_t MaxBytes, std::string& Out) {
-  Out.clear();
-  if (!FileExists(FileName)) return false;
-  int Fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return false;
-  struct stat St {};
-  std::size_t Want = MaxBytes;
-  if (fstat(Fd, &St) == 0 && St.st_size >= 0) Want = std::min<std::size_t>(MaxBytes, static_cast<std::size_t>(St.st_size));
-  Out.resize(Want);
-  std::size_t Got = 0;
-  bool Ok = true;
-  while (Got < Want) {
-    ssize_t N = read(Fd, Out.data() + Got, Want - Got);
-    if (N < 0 && errno == EINTR) continue;
-    if (N < 0) {
-      Ok = false;
-      break;
-    }
-    if (N == 0) break;
-    Got += static_cast<std::size_t>(N);
-  }
-  close(Fd);
-  Out.resize(Got);
-  return Ok;
-}
-
 bool LoadLayerFile(const std::string& FileName, TConsoleImageRec& Image, TLayerRec& Rec) {
   std::string Bytes;
-  if (!ReadFileBytes(FileName, kLayerRecordSize, Bytes)) return false;
+  if (!ReadChosenFile(FileName, Bytes)) return false;
   return LayerFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Image, Rec);
 }

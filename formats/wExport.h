@@ -111,9 +111,7 @@ bool LoadAnsiFile(const std::string& FileName, TConsoleImageRec& Image);
 // length over 12, cursor and region bytes outside the screen are clamped.
 bool LayerFromBytes(const Byte* Data, std::size_t Size, TConsoleImageRec& Image, TLayerRec& Rec);
 // The same from a file; false with nothing changed when the file is missing,
-// cannot be read or is shorter than one record.
+// is no regular file, cannot be read or is shorter than one record.
 bool LoadLayerFile(const std::string& FileName, TConsoleImageRec& Image, TLayerRec& Rec);
 // Clamps the fields of a layer record and image taken from a file.
 void SanitizeLayer(TConsoleImageRec& Image, TLayerRec& Rec);
-// Reads at most MaxBytes of a file; false when it cannot be opened or read.
-bool ReadFileBytes(const std::string& FileName, std::size_t MaxBytes, std::string& Out);

@@ -9,6 +9,7 @@
 #include "wBits.h"
 #include "wConsole.h"
 #include "wDialogs.h"
+#include "wFileIO.h"
 #include "wImageBuf.h"
 #include "wKeyCodes.h"
 #include "wStrUtil.h"
@@ -107,17 +108,16 @@ std::string RomStatusText(std::int32_t Offset, std::int64_t Size) {
 bool RomViewerOpen(TRomViewer& V, const std::string& Name) {
   RomViewerClose(V);
   V.FileName = Name;
-  AssignFile(V.File, Name);
-  // Read only: a ROM is never written, and a file the user may only read
-  // opens as well. The program-wide open mode is left as it was.
-  const Byte Mode = FileOpenMode;
-  const bool Ok = ResetRetry(V.File, 1, 0);
-  FileOpenMode = Mode;
-  V.Size = Ok ? FileSize(V.File) : 0;
+  const bool Ok = ReadChosenFile(Name, V.Bytes);
+  V.Size = static_cast<std::int64_t>(V.Bytes.size());
   return Ok;
 }
 
-void RomViewerClose(TRomViewer& V) { CloseFile(V.File); }
+void RomViewerClose(TRomViewer& V) {
+  V.Bytes.clear();
+  V.Bytes.shrink_to_fit();
+  V.Size = 0;
+}
 
 std::int32_t RomViewerSize(const TRomViewer& V) {
   return V.Size > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(V.Size);
@@ -129,11 +129,9 @@ void RomViewerDrawPixel(int X, int Y, Byte Value) {
 
 namespace {
 
-// Reads the 16 bytes of the tile at Offset from the open file.
-bool ReadTile(TRomViewer& V, std::int64_t Offset, Byte* Tile) {
-  if (Offset > INT32_MAX || !SeekRetry(V.File, static_cast<std::int32_t>(Offset))) return false;
-  std::int32_t Got = 0;
-  return BlockReadRetry(V.File, Tile, RomTileBytes, Got) && Got == RomTileBytes;
+// The 16 bytes of the tile at Offset; false when they do not all lie in the file.
+bool ReadTile(const TRomViewer& V, std::int64_t Offset, Byte* Tile) {
+  return RomTileFromBytes(reinterpret_cast<const Byte*>(V.Bytes.data()), static_cast<std::int64_t>(V.Bytes.size()), Offset, Tile);
 }
 
 }  // namespace
@@ -161,7 +159,7 @@ void RomViewerRunFile(TRomViewer& V, const std::string& Name, TConsoleImageRec& 
     ShowMsgBox(0, "No ROM Specified");
     return;
   }
-  if (!FileExists(Name) || !RomViewerOpen(V, Name)) {
+  if (!RomViewerOpen(V, Name)) {
     ShowMsgBox(0, "Error Opening File!");
     return;
   }

@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "wFileIO.h"
 #include "wTypes.h"
 
 // How the two bit planes of a 16-byte tile are stored: GameBoy tiles
@@ -50,20 +49,21 @@ std::int32_t RomScrollOffset(char Key, std::int32_t Offset, std::int64_t Size);
 std::string RomStatusText(std::int32_t Offset, std::int64_t Size);
 
 // What one importer keeps for the whole run: its layout and dialog mask, the
-// ROM file's name, the open file, its size, the start offset and the
-// directory its open dialog starts in.
+// ROM file's name, its bytes (read whole when it is opened), its size, the
+// start offset and the directory its open dialog starts in.
 struct TRomViewer {
   TRomViewer(TRomLayout Layout, std::string Mask) : Layout(Layout), Mask(std::move(Mask)) {}
   TRomLayout Layout;
   std::string Mask;
   std::string FileName;
-  TFile File;
+  std::string Bytes;
   std::int64_t Size = 0;
   std::int32_t Offset = 0;
   std::string StartDir;
 };
 
-// The steps every importer shares. Opening is for reading only.
+// The steps every importer shares. Opening reads the whole file, which must
+// be a regular file (ReadChosenFile); false, with no bytes, otherwise.
 bool RomViewerOpen(TRomViewer& V, const std::string& Name);
 void RomViewerClose(TRomViewer& V);
 // The file's size as a 32-bit count (larger files read as the largest).
@@ -74,7 +74,8 @@ void RomViewerDrawPage(TRomViewer& V, std::int32_t Offset);
 // Blanks 47 columns from column 28 of rows 9 to 21 in attribute 7.
 void RomViewerClearArea();
 // The viewer on the named file: "No ROM Specified" for an empty name,
-// "Error Opening File!" when it is missing or cannot be opened, else the
+// "Error Opening File!" when it is missing, no regular file or cannot be
+// read, else the
 // key loop. Image changes only when the user leaves with Enter.
 void RomViewerRunFile(TRomViewer& V, const std::string& Name, TConsoleImageRec& Image);
 // The whole viewer: clears the screen, asks for the file (title " ROM File ")

@@ -42,8 +42,10 @@ constexpr char SignatureText[] = "TheDraw FONTS file";
 constexpr char OpenError[] = "Error Opening File!";
 
 // ---- file access --------------------------------------------------------------
-// Collections are only read through read-only descriptors; the two edits (a
-// header written back, a collection appended) open for writing alone.
+// Collections are only read through read-only descriptors, and only when
+// they are regular files (OpenChosenFile: a FIFO or a device put in their
+// place cannot make a read wait); the two edits (a header written back, a
+// collection appended) open for writing alone.
 
 class TFd {
  public:
@@ -66,14 +68,6 @@ class TFd {
   int Fd;
 };
 
-int OpenRead(const std::string& Name) {
-  if (Name.empty()) return -1;
-  int Fd;
-  do Fd = open(Name.c_str(), O_RDONLY | O_CLOEXEC);
-  while (Fd < 0 && errno == EINTR);
-  return Fd;
-}
-
 // Reads up to Count bytes at Pos into Buf (fewer at the end of the file);
 // false on a read error.
 bool ReadAt(int Fd, std::int64_t Pos, std::size_t Count, std::vector<Byte>& Buf) {
@@ -88,12 +82,6 @@ bool ReadAt(int Fd, std::int64_t Pos, std::size_t Count, std::vector<Byte>& Buf)
   }
   Buf.resize(Got);
   return true;
-}
-
-bool ReadAll(int Fd, std::vector<Byte>& Buf) {
-  struct stat St {};
-  if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return false;
-  return ReadAt(Fd, 0, static_cast<std::size_t>(St.st_size), Buf);
 }
 
 bool WriteAll(int Fd, const Byte* Data, std::size_t Count) {
@@ -239,33 +227,32 @@ void TakeHeader(Byte Index, const TFontHeader& Header) {
 }  // namespace
 
 bool LoadFontFile(const std::string& FileName) {
-  if (!FileExists(FileName)) return false;
-  std::vector<Byte> Bytes;
-  {
-    TFd F(OpenRead(FileName));
-    if (!F.Ok() || !ReadAll(F.Get(), Bytes)) {
-      WriteLine(OpenError);
-      return false;
-    }
+  std::string File;
+  if (!ReadChosenFile(FileName, File)) {
+    // A missing name, or anything but a regular file, is no collection; a
+    // collection that cannot be read says so.
+    if (LastIOResult != 2 && LastIOResult != 3) WriteLine(OpenError);
+    return false;
   }
+  const Byte* Bytes = reinterpret_cast<const Byte*>(File.data());
   TTDFont Sig{};
   std::vector<TFontRecord> Fonts;
   // Nothing is taken over unless the file holds at least one font: the
   // collection loaded before stays usable, its file name included.
-  if (!ParseFontCollection(Bytes.data(), Bytes.size(), Sig, Fonts) || Fonts.empty()) return false;
+  if (!ParseFontCollection(Bytes, File.size(), Sig, Fonts) || Fonts.empty()) return false;
   TdfFileName = FileName;
   TdfSignature = Sig;
   TdfFonts = std::move(Fonts);
   TdfFontCount = static_cast<Byte>(TdfFonts.size());
   TFontHeader H;
-  std::memcpy(&H, Bytes.data() + TdfFonts.back().Position, sizeof H);
+  std::memcpy(&H, Bytes + TdfFonts.back().Position, sizeof H);
   TakeHeader(TdfFontCount, H);
   return true;
 }
 
 bool SelectFont(Byte Index) {
   if (Index < 1 || Index > TdfFontCount || Index > TdfFonts.size()) return false;
-  TFd F(OpenRead(TdfFileName));
+  TFd F(OpenChosenFile(TdfFileName));
   if (!F.Ok()) {
     WriteLine(OpenError);
     return false;
@@ -356,7 +343,7 @@ bool ExportFont(const std::string& FileName) {
   if (!HaveCurrentFont() || FileName.empty() || SameFile(FileName, TdfFileName)) return false;
   std::vector<Byte> Block;
   {
-    TFd Src(OpenRead(TdfFileName));
+    TFd Src(OpenChosenFile(TdfFileName));
     if (!Src.Ok()) {
       WriteLine(OpenError);
       return false;
@@ -377,13 +364,10 @@ bool ExportFont(const std::string& FileName) {
 
 bool AppendFontFile(const std::string& FileName) {
   if (TdfFileName.empty() || SameFile(FileName, TdfFileName)) return false;
-  std::vector<Byte> Bytes;
-  {
-    TFd Src(OpenRead(FileName));
-    if (!Src.Ok() || !ReadAll(Src.Get(), Bytes)) {
-      WriteLine(OpenError);
-      return false;
-    }
+  std::string Bytes;
+  if (!ReadChosenFile(FileName, Bytes)) {
+    WriteLine(OpenError);
+    return false;
   }
   TTDFont Sig;
   if (Bytes.size() < TdfSignatureSize) return false;
@@ -397,7 +381,9 @@ bool AppendFontFile(const std::string& FileName) {
     WriteLine(OpenError);
     return false;
   }
-  return WriteAll(Dst.Get(), Bytes.data() + TdfSignatureSize, Bytes.size() - TdfSignatureSize) && Dst.Close();
+  return WriteAll(Dst.Get(), reinterpret_cast<const Byte*>(Bytes.data()) + TdfSignatureSize,
+                  Bytes.size() - TdfSignatureSize) &&
+         Dst.Close();
 }
 
 void SetFontTypeByName(std::string_view Name) {
@@ -408,7 +394,7 @@ void SetFontTypeByName(std::string_view Name) {
 }
 
 bool IsFontFile(const std::string& FileName) {
-  TFd F(OpenRead(FileName));
+  TFd F(OpenChosenFile(FileName));
   if (!F.Ok()) {
     WriteLine(OpenError);
     return false;
@@ -439,7 +425,7 @@ enum class TGlyphRead { Drawn, NoGlyph, Failed };
 TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
   if (Ch == ' ') return TGlyphRead::NoGlyph;
   if (!HaveCurrentFont()) return TGlyphRead::Failed;
-  TFd F(OpenRead(TdfFileName));
+  TFd F(OpenChosenFile(TdfFileName));
   if (!F.Ok()) {
     WriteLine(OpenError);
     return TGlyphRead::Failed;

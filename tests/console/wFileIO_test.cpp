@@ -710,4 +710,119 @@ TEST_F(FileIOTest, FileBufferReopensAndIgnoresUseWhenClosed) {
   EXPECT_EQ(ReadAll(Path("a.bin")), "AAA");
 }
 
+// ------------------------------------------------------------ chosen files
+
+// A regular file this process cannot read, or "" when there is none: its
+// own file without permissions, or for the superuser, whom permissions do
+// not stop, a write-only kernel setting.
+std::string UnreadableFile(const std::string& Own) {
+  if (geteuid() != 0) {
+    WriteAll(Own, "secret");
+    chmod(Own.c_str(), 0);
+    return Own;
+  }
+  const char* Candidate = "/proc/sys/vm/drop_caches";
+  struct stat St {};
+  if (stat(Candidate, &St) != 0 || !S_ISREG(St.st_mode)) return std::string();
+  const int Fd = open(Candidate, O_RDONLY);
+  if (Fd >= 0) {
+    close(Fd);
+    return std::string();
+  }
+  return errno == EACCES ? Candidate : std::string();
+}
+
+TEST_F(FileIOTest, ChosenFileIsReadOnlyWhenItIsARegularFile) {
+  WriteAll(Path("pic.ans"), std::string("art\0\x1a\xff", 6));
+  WriteAll(Path("empty.ans"), "");
+  mkdir(Path("dir.ans").c_str(), 0755);
+  ASSERT_EQ(mkfifo(Path("fifo.ans").c_str(), 0644), 0);
+  ASSERT_EQ(symlink(Path("pic.ans").c_str(), Path("link.ans").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", Path("zero.ans").c_str()), 0);
+  ASSERT_EQ(symlink(Path("fifo.ans").c_str(), Path("tofifo.ans").c_str()), 0);
+  ASSERT_EQ(symlink(Path("gone.ans").c_str(), Path("dangling.ans").c_str()), 0);
+  const int Sock = BindSocket(Path("sock.ans"));
+  ASSERT_GE(Sock, 0);
+  const struct {
+    std::string Name;
+    bool Ok;
+    std::int32_t Code;
+    std::string Bytes;
+  } Cases[] = {
+      {Path("pic.ans"), true, 0, std::string("art\0\x1a\xff", 6)},
+      {Path("link.ans"), true, 0, std::string("art\0\x1a\xff", 6)},
+      {Path("empty.ans"), true, 0, ""},
+      {Path("missing.ans"), false, 2, ""},
+      {Path("nodir/pic.ans"), false, 3, ""},
+      {Path("dangling.ans"), false, 2, ""},
+      {Path("dir.ans"), false, 2, ""},
+      {Path("fifo.ans"), false, 2, ""},
+      {Path("tofifo.ans"), false, 2, ""},
+      {Path("zero.ans"), false, 2, ""},
+      {"/dev/zero", false, 2, ""},
+      {Path("sock.ans"), false, 2, ""},
+      {"", false, 2, ""},
+  };
+  for (const auto& C : Cases) {
+    for (bool Retry : {false, true}) {
+      Sleeps.clear();
+      std::string Bytes = "old";
+      EXPECT_EQ(ReadChosenFile(C.Name, Bytes, Retry), C.Ok) << C.Name;
+      EXPECT_EQ(LastIOResult, C.Code) << C.Name;
+      EXPECT_EQ(Bytes, C.Bytes) << C.Name;
+      EXPECT_TRUE(Sleeps.empty()) << C.Name;
+    }
+    const int Fd = OpenChosenFile(C.Name);
+    EXPECT_EQ(Fd >= 0, C.Ok) << C.Name;
+    EXPECT_EQ(LastIOResult, C.Code) << C.Name;
+    if (Fd >= 0) close(Fd);
+    // The tail: the last bytes asked for, or the whole of a shorter file.
+    for (std::size_t Count : {std::size_t{4}, std::size_t{100}}) {
+      std::string Tail = "old";
+      EXPECT_EQ(ReadChosenFileTail(C.Name, Count, Tail), C.Ok) << C.Name;
+      EXPECT_EQ(LastIOResult, C.Code) << C.Name;
+      EXPECT_EQ(Tail, C.Bytes.substr(C.Bytes.size() > Count ? C.Bytes.size() - Count : 0)) << C.Name << " " << Count;
+    }
+  }
+  close(Sock);
+  // The program-wide open mode is not the business of these readers.
+  EXPECT_EQ(FileOpenMode, 2);
+}
+
+TEST_F(FileIOTest, UnreadableChosenFileIsRetriedOnlyWhenAsked) {
+  const std::string Name = UnreadableFile(Path("locked.ans"));
+  if (Name.empty()) GTEST_SKIP() << "no regular file here that this user may not read";
+  std::string Bytes;
+  EXPECT_FALSE(ReadChosenFile(Name, Bytes));
+  EXPECT_EQ(LastIOResult, 5);
+  EXPECT_TRUE(Sleeps.empty());
+  EXPECT_FALSE(ReadChosenFile(Name, Bytes, true));
+  EXPECT_EQ(LastIOResult, 5);
+  EXPECT_EQ(Sleeps.size(), 20u);
+  EXPECT_TRUE(Bytes.empty());
+}
+
+TEST_F(FileIOTest, ChosenFileReadsUpToItsBoundAndNoFurther) {
+  const struct {
+    std::size_t Size;
+    bool Ok;
+  } Cases[] = {{ChosenFileMaxBytes, true}, {ChosenFileMaxBytes + 1, false}, {65536 * 3 + 7, true}};
+  for (const auto& C : Cases) {
+    // Sparse files: their bytes are zeros that take no room on the disk.
+    const std::string Name = Path("big.gb");
+    const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(Fd, 0);
+    ASSERT_EQ(ftruncate(Fd, static_cast<off_t>(C.Size)), 0);
+    ASSERT_EQ(pwrite(Fd, "E", 1, static_cast<off_t>(C.Size - 1)), 1);
+    close(Fd);
+    std::string Bytes;
+    EXPECT_EQ(ReadChosenFile(Name, Bytes), C.Ok) << C.Size;
+    EXPECT_EQ(LastIOResult, C.Ok ? 0 : 100) << C.Size;
+    EXPECT_EQ(Bytes.size(), C.Ok ? C.Size : 0) << C.Size;
+    if (C.Ok) {
+      EXPECT_EQ(Bytes.back(), 'E');
+    }
+  }
+}
+
 }  // namespace

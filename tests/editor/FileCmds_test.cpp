@@ -1,8 +1,10 @@
 // The document's files: the native multi-layer file, the all-layers export,
 // the ANSI document import, the SAUCE comment block and the undo snapshots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "EditorFixture.h"
@@ -563,7 +565,14 @@ TEST_F(FileCommandTest, OpenOfAnotherTypeOrADamagedFileChangesNothing) {
   DocSauce = MakeSauce("Mine", 0);
   WriteFile("notes.txt", "hello");
   WriteFile("bad.tvl", std::string(9000, 'x'));
-  for (const char* Name : {"notes.txt", "bad.tvl"}) {
+  // Nothing but a regular file is read: a FIFO's open would wait for a
+  // writer, and a device may never end.
+  ASSERT_EQ(mkfifo("pipe.ans", 0644), 0);
+  ASSERT_EQ(mkfifo("pipe.tvl", 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", "zero.ans");
+  std::filesystem::create_symlink("/dev/zero", "zero.tvl");
+  std::filesystem::create_symlink("pipe.ans", "topipe.ans");
+  for (const char* Name : {"notes.txt", "bad.tvl", "pipe.ans", "pipe.tvl", "zero.ans", "zero.tvl", "topipe.ans"}) {
     Queue(OpenKeys(Name) + " ");  // the message's key
     EXPECT_TRUE(OpenFile()) << Name;
     EXPECT_EQ(RowStart(LayerImages[1], 1, 1), "7") << Name;
@@ -595,11 +604,18 @@ TEST_F(FileCommandTest, OpenIntoLayerKeepsNameAndSauce) {
   EXPECT_TRUE(OpenIntoLayer());
   EXPECT_EQ(MarkOf(2), 'q');
   EXPECT_EQ(LayerName(LayerRecs[2]), "First");
-  // Another type: reported, nothing changes.
+  // Another type, and anything but a regular file: reported, nothing changes.
   Modified = false;
   WriteFile("n.txt", "x");
-  Queue(OpenKeys("n.txt") + " ");
-  EXPECT_FALSE(OpenIntoLayer());
-  EXPECT_FALSE(Modified);
+  ASSERT_EQ(mkfifo("pipe.ans", 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", "zero.ans");
+  std::filesystem::create_symlink("/dev/zero", "zero.tvl");
+  for (const char* Name : {"n.txt", "pipe.ans", "zero.ans", "zero.tvl"}) {
+    Queue(OpenKeys(Name) + " ");
+    EXPECT_FALSE(OpenIntoLayer()) << Name;
+    EXPECT_FALSE(Modified) << Name;
+    EXPECT_EQ(MarkOf(2), 'q') << Name;
+    EXPECT_EQ(LayerName(LayerRecs[2]), "First") << Name;
+  }
   EXPECT_TRUE(Keys.Done());
 }

@@ -1,7 +1,14 @@
 // Typing: the letter maps, what each draw mode writes, insert mode, the
 // F-keys, Enter, Backspace, the tab gap and the beep.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 
 #include "EditorFixture.h"
 
@@ -203,6 +210,69 @@ TEST(TypingBeep, RunsTheCommandWithoutPrintingAnything) {
   const ssize_t N = read(Pipe[0], Buf, sizeof(Buf));
   close(Pipe[0]);
   EXPECT_LE(N, 0) << std::string(Buf, N > 0 ? N : 0);
+}
+
+// A sound player that notes each start in the file "runs" and then hangs
+// until the file "gate" exists.
+class TypingBeepPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char Tmpl[] = "/tmp/tarvello-beep-XXXXXX";
+    ASSERT_NE(mkdtemp(Tmpl), nullptr);
+    Dir = Tmpl;
+    const std::string Script = Dir + "/play";
+    {
+      std::ofstream F(Script);
+      // It also ends when the directory is gone, so none outlives the test.
+      F << "#!/bin/sh\necho x >> '" << Dir << "/runs'\nwhile [ -d '" << Dir << "' ] && [ ! -e '" << Dir
+        << "/gate' ]; do sleep 0.02; done\n";
+    }
+    chmod(Script.c_str(), 0755);
+    const char* Path = std::getenv("PATH");
+    OldPath = Path ? Path : "";
+    setenv("PATH", (Dir + ":" + OldPath).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", OldPath.c_str(), 1);
+    std::filesystem::remove_all(Dir);
+  }
+  int Runs() const {
+    std::ifstream F(Dir + "/runs");
+    int N = 0;
+    for (std::string L; std::getline(F, L);) ++N;
+    return N;
+  }
+  void Open() const { std::ofstream(Dir + "/gate") << ""; }
+  // Polls Done every 10 ms for at most Ms milliseconds.
+  static bool WaitFor(const std::function<bool()>& Done, int Ms = 5000) {
+    for (int T = 0; T < Ms; T += 10) {
+      if (Done()) return true;
+      usleep(10000);
+    }
+    return Done();
+  }
+
+  std::string Dir, OldPath;
+};
+
+TEST_F(TypingBeepPlayer, AHangingPlayerIsNotWaitedForNorJoinedByAnother) {
+  // Beep returns while the player hangs: were it waited for, this test
+  // would never get past the call that started it. (The beep of a test
+  // before may still be ending, which keeps the first calls silent.)
+  ASSERT_TRUE(WaitFor([&] {
+    Beep();
+    return Runs() == 1;
+  })) << "the player did not start";
+  Beep();
+  Beep();
+  WaitFor([&] { return Runs() > 1; }, 200);
+  EXPECT_EQ(Runs(), 1) << "a second player was started beside the hanging one";
+  // Once the player has ended, it is reaped and the next beep sounds.
+  Open();
+  ASSERT_TRUE(WaitFor([&] {
+    Beep();
+    return Runs() == 2;
+  })) << "no beep after the player ended";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "wRomGameBoy.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -279,7 +280,7 @@ TEST_F(RomViewer, DrawsBlocksInTheFourAttributesAndLeavesOnEsc) {
     EXPECT_TRUE(Keys.Done());
     EXPECT_EQ(WhereX(), 1);
     EXPECT_EQ(WhereY(), 23);
-    EXPECT_FALSE(V.File.IsOpen());
+    EXPECT_TRUE(V.Bytes.empty());  // let go of when the viewer ends
   }
 }
 
@@ -353,9 +354,16 @@ TEST_F(RomViewer, MissingNameAndMissingFileGiveTheirMessages) {
   Keys.Set({"x"});
   RomViewerRunFile(V, (Dir / "nothing.gb").string(), Image);
   EXPECT_NE(Shown.find("Error Opening File!"), std::string::npos);
-  Keys.Set({"x"});
-  RomViewerRunFile(V, Dir.string(), Image);  // a directory is no ROM
-  EXPECT_NE(Shown.find("Error Opening File!"), std::string::npos);
+  // Nothing but a regular file is read: a directory, a FIFO (whose open
+  // would wait for a writer) and a link to a device that never ends.
+  ASSERT_EQ(mkfifo((Dir / "pipe.gb").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", Dir / "zero.gb");
+  for (const fs::path& P : {Dir, Dir / "pipe.gb", Dir / "zero.gb"}) {
+    Shown.clear();
+    Keys.Set({"x"});
+    RomViewerRunFile(V, P.string(), Image);
+    EXPECT_NE(Shown.find("Error Opening File!"), std::string::npos) << P;
+  }
   EXPECT_TRUE(ImageUntouched());
   EXPECT_TRUE(Keys.Done());
 }
@@ -366,7 +374,7 @@ TEST_F(RomViewer, TheRomIsOpenedForReadingOnly) {
   fs::permissions(Name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const Byte Mode = FileOpenMode;
   ASSERT_TRUE(RomViewerOpen(V, Name));
-  EXPECT_TRUE(V.File.ReadOnly);
+  EXPECT_EQ(V.Bytes, std::string(64, '\x01'));
   EXPECT_EQ(V.Size, 64);
   EXPECT_EQ(FileOpenMode, Mode);
   RomViewerClose(V);
