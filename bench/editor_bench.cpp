@@ -32,6 +32,7 @@
 #include "wMenuForm.h"
 #include "wStatusBar.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -110,6 +111,22 @@ void BM_KeyLoopPassTyping(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_KeyLoopPassTyping);
+
+// The same pass for a typed key that writes an undo snapshot (argument 1:
+// the memory copy and the undoN.ans file) beside one that does not (0).
+void BM_KeyLoopPassUndoSnapshot(benchmark::State& State) {
+  TRepeatKey Keys('a');
+  TBenchEditor Editor(&Keys);
+  const bool Snapshot = State.range(0) != 0;
+  for (auto _ : State) {
+    if (WhereX() >= 80) GotoXY(1, WhereY() >= 24 ? 1 : WhereY() + 1);
+    // A typed key weighs 2: from Limit - 2 it reaches the limit.
+    Undo.Counter = static_cast<Byte>(Snapshot ? Undo.Limit - 2 : 1);
+    KeyLoopPass();
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_KeyLoopPassUndoSnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawStatusBar(benchmark::State& State) {
   TRepeatKey Keys('a');
