@@ -1,9 +1,11 @@
 #include "wScratchFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -60,6 +62,34 @@ bool KeepScratchFile(int Slot, const std::string& Name) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   S.Kept = 1;
   return true;
+}
+
+bool MayWriteScratchFile(int Slot, const std::string& Name) {
+  if (!ValidSlot(Slot) || Name.empty()) return false;
+  if (IsOwnScratchFile(Slot) && Name == Slots[Slot].Name) return true;
+  struct stat St {};
+  return lstat(Name.c_str(), &St) != 0 && errno == ENOENT;
+}
+
+bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes) {
+  if (!MayWriteScratchFile(Slot, Name)) return false;
+  RemoveScratchFile(Slot);
+  // O_EXCL with O_NOFOLLOW: a file or link that appears under the name in
+  // the meantime makes the open fail instead of being written through.
+  const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (Fd < 0) return false;
+  bool Ok = true;
+  std::size_t Done = 0;
+  while (Ok && Done < Bytes.size()) {
+    const ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) Ok = false;
+    else Done += static_cast<std::size_t>(N);
+  }
+  if (close(Fd) != 0) Ok = false;
+  if (Ok && KeepScratchFile(Slot, Name)) return true;
+  unlink(Name.c_str());  // the file this call made
+  return false;
 }
 
 bool IsOwnScratchFile(int Slot) { return ValidSlot(Slot) && Slots[Slot].Kept && StillOurs(Slots[Slot]); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 constexpr int ScratchSlots = 32;
 
@@ -14,6 +15,19 @@ constexpr int ScratchSlots = 32;
 // with the slot left empty, when Slot is out of range, the name does not fit
 // or no regular file is there (a link never counts).
 bool KeepScratchFile(int Slot, const std::string& Name);
+
+// True when Name may be written as Slot's file: nothing at all is under it
+// (not even a dangling link), or the file Slot kept.
+bool MayWriteScratchFile(int Slot, const std::string& Name);
+
+// Writes Bytes as Slot's file Name: only when nothing at all is under the
+// name (not even a dangling link) or it is the file Slot kept, which is
+// removed first and made anew (a fresh file, neither renamed over another
+// nor cut short in place, asks the file system for no early write-out). The
+// new file is kept in Slot. False, with nothing left under the name, when it
+// cannot be made or written, and false, touching nothing, when the name
+// holds anything else.
+bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes);
 
 // True when Slot holds a file and the file under its name is still the one
 // that was kept.

@@ -1,10 +1,7 @@
 #include "wUndo.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <vector>
 
 #include "wConsole.h"
@@ -46,29 +43,18 @@ Byte TakeRingEntry() {
   return 0;  // not reached: fewer entries in use than the ring holds
 }
 
-// Nothing at all under the name, not even a dangling link.
-bool NameFree(const std::string& Name) {
-  struct stat St {};
-  return lstat(Name.c_str(), &St) != 0 && errno == ENOENT;
-}
-
-// The file of number N may be written: its name is free or holds the file
-// this run wrote there.
-bool MayWrite(int N) { return IsOwnScratchFile(N) || NameFree(UndoFileName(N)); }
-
 // Writes Image to the next number of the file ring that may be written.
 void WriteSnapshotFile(const TConsoleImageRec& Image) {
   int N = Undo.Index;
   int Tries = 0;
-  while (!MayWrite(N)) {
+  while (!MayWriteScratchFile(N, UndoFileName(N))) {
     if (++Tries >= Undo.Limit - 1) return;  // every number taken by files of others
     N = N + 1 >= Undo.Limit ? 1 : N + 1;
   }
   // Every row the layer uses, whatever the save-to-cursor option says: a
-  // snapshot is only worth its whole picture. A scratch file: no wait for
-  // the disk.
-  const std::string Name = UndoFileName(N);
-  if (WriteFileSafely(Name, AnsiFileBytes(Image, PrepNone, ImageUsedLines(Image)), false)) KeepScratchFile(N, Name);
+  // snapshot is only worth its whole picture. A scratch file, never read
+  // back: no wait for the disk, and a failed write loses nothing.
+  WriteScratchFile(N, UndoFileName(N), AnsiFileBytes(Image, PrepNone, ImageUsedLines(Image)));
   Undo.Index = static_cast<Byte>(N + 1 >= Undo.Limit ? 1 : N + 1);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -64,6 +65,44 @@ TEST_F(ScratchFilesTest, OnlyTheFileKeptIsRemoved) {
     RemoveScratchFiles();
     EXPECT_EQ(fs::exists(fs::symlink_status(Path("s.ans"))), C.Left);
     EXPECT_FALSE(IsOwnScratchFile(3)) << "the slot is empty";
+  }
+}
+
+TEST_F(ScratchFilesTest, WritesOnlyAFreeNameOrItsOwnFile) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Before;  // what is under the name first
+    bool Written;
+    const char* Content;           // under the name afterwards; nullptr: nothing readable
+  };
+  const Case Cases[] = {
+      {"a free name", [] {}, true, "new"},
+      {"its own file", [this] { ASSERT_TRUE(WriteScratchFile(5, Path("w.ans"), "old")); }, true, "new"},
+      {"a file of someone else", [this] { Write("w.ans", "theirs"); }, false, "theirs"},
+      {"a dangling link", [this] { fs::create_symlink("gone.ans", Path("w.ans")); }, false, nullptr},
+      {"a link to a file",
+       [this] {
+         Write("target.ans", "target");
+         fs::create_symlink("target.ans", Path("w.ans"));
+       },
+       false, "target"},
+      {"a directory", [this] { fs::create_directory(Path("w.ans")); }, false, nullptr},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ForgetScratchFiles();
+    fs::remove_all(Path("w.ans"));
+    fs::remove(Path("target.ans"));
+    C.Before();
+    EXPECT_EQ(WriteScratchFile(5, Path("w.ans"), "new"), C.Written);
+    EXPECT_EQ(IsOwnScratchFile(5), C.Written);
+    if (C.Content != nullptr) {
+      std::ifstream In(Path("w.ans"), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), C.Content);
+    }
+    EXPECT_TRUE(fs::exists(fs::symlink_status(Path("w.ans"))));
+    RemoveScratchFiles();
+    EXPECT_EQ(fs::exists(fs::symlink_status(Path("w.ans"))), !C.Written) << "only its own file goes";
   }
 }
 
