@@ -46,15 +46,9 @@ void RemoveIfOurs(TScratchSlot& S) {
   Empty(S);
 }
 
-}  // namespace
-
-bool KeepScratchFile(int Slot, const std::string& Name) {
-  if (!ValidSlot(Slot)) return false;
-  TScratchSlot& S = Slots[Slot];
-  Empty(S);
-  struct stat St {};
+// Fills S with Name and the identity in St; false when the name does not fit.
+bool Fill(TScratchSlot& S, const std::string& Name, const struct stat& St) {
   if (Name.empty() || Name.size() >= sizeof S.Name || Name.find('\0') != std::string::npos) return false;
-  if (lstat(Name.c_str(), &St) != 0 || !S_ISREG(St.st_mode)) return false;
   std::memcpy(S.Name, Name.c_str(), Name.size() + 1);
   S.Dev = St.st_dev;
   S.Ino = St.st_ino;
@@ -62,6 +56,16 @@ bool KeepScratchFile(int Slot, const std::string& Name) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   S.Kept = 1;
   return true;
+}
+
+}  // namespace
+
+bool KeepScratchFile(int Slot, const std::string& Name) {
+  if (!ValidSlot(Slot)) return false;
+  TScratchSlot& S = Slots[Slot];
+  Empty(S);
+  struct stat St {};
+  return lstat(Name.c_str(), &St) == 0 && S_ISREG(St.st_mode) && Fill(S, Name, St);
 }
 
 bool MayWriteScratchFile(int Slot, const std::string& Name) {
@@ -72,10 +76,12 @@ bool MayWriteScratchFile(int Slot, const std::string& Name) {
 }
 
 bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes) {
-  if (!MayWriteScratchFile(Slot, Name)) return false;
-  RemoveScratchFile(Slot);
-  // O_EXCL with O_NOFOLLOW: a file or link that appears under the name in
-  // the meantime makes the open fail instead of being written through.
+  if (!ValidSlot(Slot) || Name.empty()) return false;
+  TScratchSlot& S = Slots[Slot];
+  RemoveIfOurs(S);
+  // O_EXCL with O_NOFOLLOW: anything under the name (a file of someone
+  // else, a link, dangling or not) makes the open fail instead of being
+  // written through or replaced.
   const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (Fd < 0) return false;
   bool Ok = true;
@@ -86,8 +92,10 @@ bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes)
     if (N <= 0) Ok = false;
     else Done += static_cast<std::size_t>(N);
   }
+  struct stat St {};
+  if (Ok && fstat(Fd, &St) != 0) Ok = false;
   if (close(Fd) != 0) Ok = false;
-  if (Ok && KeepScratchFile(Slot, Name)) return true;
+  if (Ok && Fill(S, Name, St)) return true;
   unlink(Name.c_str());  // the file this call made
   return false;
 }

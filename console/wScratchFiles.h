@@ -20,13 +20,14 @@ bool KeepScratchFile(int Slot, const std::string& Name);
 // (not even a dangling link), or the file Slot kept.
 bool MayWriteScratchFile(int Slot, const std::string& Name);
 
-// Writes Bytes as Slot's file Name: only when nothing at all is under the
-// name (not even a dangling link) or it is the file Slot kept, which is
-// removed first and made anew (a fresh file, neither renamed over another
-// nor cut short in place, asks the file system for no early write-out). The
-// new file is kept in Slot. False, with nothing left under the name, when it
-// cannot be made or written, and false, touching nothing, when the name
-// holds anything else.
+// Writes Bytes as Slot's file Name, made anew: the slot's file, when it is
+// still its own, is removed first, and the new file is created only where
+// nothing at all is under the name (no file of someone else, no link, not
+// even a dangling one), so nothing else is ever written through or
+// replaced. A fresh file, neither renamed over another nor cut short in
+// place, asks the file system for no early write-out. The new file is kept
+// in Slot. False, with the slot empty and nothing of this call left, when
+// the file cannot be made or written.
 bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes);
 
 // True when Slot holds a file and the file under its name is still the one
