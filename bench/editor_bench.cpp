@@ -2,15 +2,18 @@
 // whole key-loop pass (decode, type, status bar) with the output going to a
 // null sink. Whole-process figures come from real processes and are
 // reported as counters: the peak resident memory of a started editor with
-// 30 layers, and the processor time of the real editor idling 5 s in a
-// pseudo-terminal (reported, not asserted).
+// 30 layers, the processor time of the real editor idling 5 s in a
+// pseudo-terminal, and the time a typed key takes there with and without
+// an undo snapshot (reported, not asserted).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "MainProgram.h"
 #include "m_Input.h"
@@ -32,6 +36,7 @@
 #include "wMenuForm.h"
 #include "wStatusBar.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 namespace {
 
@@ -110,6 +115,22 @@ void BM_KeyLoopPassTyping(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_KeyLoopPassTyping);
+
+// The same pass for a typed key that writes an undo snapshot (argument 1:
+// the memory copy and the undoN.ans file) beside one that does not (0).
+void BM_KeyLoopPassUndoSnapshot(benchmark::State& State) {
+  TRepeatKey Keys('a');
+  TBenchEditor Editor(&Keys);
+  const bool Snapshot = State.range(0) != 0;
+  for (auto _ : State) {
+    if (WhereX() >= 80) GotoXY(1, WhereY() >= 24 ? 1 : WhereY() + 1);
+    // A typed key weighs 2: from Limit - 2 it reaches the limit.
+    Undo.Counter = static_cast<Byte>(Snapshot ? Undo.Limit - 2 : 1);
+    KeyLoopPass();
+  }
+  State.SetItemsProcessed(State.iterations());
+}
+BENCHMARK(BM_KeyLoopPassUndoSnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawStatusBar(benchmark::State& State) {
   TRepeatKey Keys('a');
@@ -202,26 +223,24 @@ void BM_PeakMemoryThirtyLayers(benchmark::State& State) {
 }
 BENCHMARK(BM_PeakMemoryThirtyLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The real editor in a pseudo-terminal: processor time over 5 s of idling,
-// and its peak resident memory. The binary is TARVELLO_BIN or the build's
-// "tarvello" beside the bench directory.
-void BM_RealEditorIdle(benchmark::State& State) {
+// The editor binary: TARVELLO_BIN or the build's "tarvello" beside the
+// bench directory.
+std::string EditorBinary() {
   const char* Env = getenv("TARVELLO_BIN");
-  const std::string Bin = Env ? Env : AddPathSlash(ProgramDir()) + "../tarvello";
-  if (!FileExists(Bin)) {
-    State.SkipWithError("editor binary not found (set TARVELLO_BIN)");
-    return;
-  }
-  for (auto _ : State) {
-    const int Master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) {
-      State.SkipWithError("no pseudo-terminal");
-      return;
-    }
+  return Env ? Env : AddPathSlash(ProgramDir()) + "../tarvello";
+}
+
+// The real editor started in a pseudo-terminal in a scratch directory.
+class TPtyEditor {
+ public:
+  // False when no pseudo-terminal can be had.
+  bool Start(const std::string& Bin) {
+    Master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return false;
     const std::string SlaveName = ptsname(Master);
-    char Template[] = "/tmp/tarvello-idle-XXXXXX";
-    const std::string Dir = mkdtemp(Template) ? Template : "/tmp";
-    const pid_t Child = fork();
+    char Template[] = "/tmp/tarvello-pty-XXXXXX";
+    Dir = mkdtemp(Template) ? Template : "/tmp";
+    Child = fork();
     if (Child == 0) {
       setsid();
       const int Slave = open(SlaveName.c_str(), O_RDWR);
@@ -229,43 +248,132 @@ void BM_RealEditorIdle(benchmark::State& State) {
       dup2(Slave, 1);
       dup2(Slave, 2);
       if (chdir(Dir.c_str()) != 0) _exit(126);
+      setenv("TERM", "linux", 1);  // a CP437 console: the status bar's bytes as they are
       execl(Bin.c_str(), Bin.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    // Let it start (the splash screen takes over two seconds), draining what
-    // it prints, then watch it idle.
-    auto Drain = [&](int Ms) {
-      const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-      char Buf[4096];
-      fcntl(Master, F_SETFL, O_NONBLOCK);
-      while (std::chrono::steady_clock::now() < End) {
-        if (read(Master, Buf, sizeof Buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    };
-    Drain(3000);
-    const long Before = CpuTicks(Child);
-    Drain(5000);
-    const long After = CpuTicks(Child);
-    State.counters["idle_cpu_ms_5s"] = static_cast<double>(After - Before) * 1000.0 / sysconf(_SC_CLK_TCK);
-    State.counters["peak_rss_kb_1_layer"] = static_cast<double>(ReadStatusKB(Child, "VmHWM:"));
-    const char Exit[] = "\x1bx";
-    if (write(Master, Exit, 2) == 2) {
-      Drain(100);
-      const char Yes[] = "\x1b[D";
-      if (write(Master, Yes, 3) == 3) {
+    fcntl(Master, F_SETFL, O_NONBLOCK);
+    return true;
+  }
+  // Reads and drops what the editor prints for Ms milliseconds.
+  void Drain(int Ms) {
+    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    char Buf[4096];
+    while (std::chrono::steady_clock::now() < End) {
+      if (read(Master, Buf, sizeof Buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Writes Bytes and reads until Want has come, or 2 s have passed.
+  bool WriteAndWaitFor(std::string_view Bytes, std::string_view Want) {
+    if (write(Master, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size())) return false;
+    std::string Got;
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char Buf[4096];
+    pollfd Fd{Master, POLLIN, 0};
+    while (Got.find(Want) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= End) return false;
+      poll(&Fd, 1, 10);
+      const ssize_t N = read(Master, Buf, sizeof Buf);
+      if (N > 0) Got.append(Buf, static_cast<std::size_t>(N));
+    }
+    return true;
+  }
+  pid_t Pid() const { return Child; }
+  ~TPtyEditor() {
+    if (Child > 0) {
+      // Alt-X, Yes, No to saving.
+      for (std::string_view Key : {"\x1bx", "\x1b[D", "\r", "n"}) {
+        if (write(Master, Key.data(), Key.size()) != static_cast<ssize_t>(Key.size())) break;
         Drain(100);
-        if (write(Master, "\r", 1) == 1) Drain(200);
+      }
+      int Status = 0;
+      if (waitpid(Child, &Status, WNOHANG) == 0) {
+        kill(Child, SIGKILL);
+        waitpid(Child, &Status, 0);
       }
     }
-    int Status = 0;
-    if (waitpid(Child, &Status, WNOHANG) == 0) {
-      kill(Child, SIGKILL);
-      waitpid(Child, &Status, 0);
-    }
-    close(Master);
-    std::filesystem::remove_all(Dir);
+    if (Master >= 0) close(Master);
+    if (!Dir.empty() && Dir != "/tmp") std::filesystem::remove_all(Dir);
+  }
+
+ private:
+  int Master = -1;
+  pid_t Child = -1;
+  std::string Dir;
+};
+
+// Starts the real editor in E and lets it pass its splash screen (over two
+// seconds), draining what it prints; false, with the benchmark skipped and
+// the reason given, when it cannot be started.
+bool StartRealEditor(benchmark::State& State, TPtyEditor& E) {
+  const std::string Bin = EditorBinary();
+  if (!FileExists(Bin)) {
+    State.SkipWithError("editor binary not found (set TARVELLO_BIN)");
+    return false;
+  }
+  if (!E.Start(Bin)) {
+    State.SkipWithError("no pseudo-terminal");
+    return false;
+  }
+  E.Drain(3000);
+  return true;
+}
+
+// The real editor in a pseudo-terminal: processor time over 5 s of idling,
+// and its peak resident memory.
+void BM_RealEditorIdle(benchmark::State& State) {
+  for (auto _ : State) {
+    TPtyEditor E;
+    if (!StartRealEditor(State, E)) return;
+    const long Before = CpuTicks(E.Pid());
+    E.Drain(5000);
+    const long After = CpuTicks(E.Pid());
+    State.counters["idle_cpu_ms_5s"] = static_cast<double>(After - Before) * 1000.0 / sysconf(_SC_CLK_TCK);
+    State.counters["peak_rss_kb_1_layer"] = static_cast<double>(ReadStatusKB(E.Pid(), "VmHWM:"));
   }
 }
 BENCHMARK(BM_RealEditorIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The real editor in a pseudo-terminal: the time from a typed key to the
+// status bar showing the cursor after it, for the keys that write an undo
+// snapshot (every tenth) and for the others; medians and 99th percentiles
+// in microseconds.
+void BM_RealEditorKeyWithSnapshot(benchmark::State& State) {
+  std::vector<double> Plain, Snapshot;
+  for (auto _ : State) {
+    TPtyEditor E;
+    if (!StartRealEditor(State, E)) return;
+    int Typed = 0;
+    auto Pos = [](int X, int Y) {
+      char Buf[8];
+      std::snprintf(Buf, sizeof Buf, "%02d\xF6%02d", X, Y);
+      return std::string(Buf);
+    };
+    for (int Y = 1; Y <= 24; ++Y) {
+      for (int X = 1; X < 80; ++X) {
+        const auto T0 = std::chrono::steady_clock::now();
+        if (!E.WriteAndWaitFor("a", Pos(X + 1, Y))) {
+          State.SkipWithError("the editor did not answer");
+          return;
+        }
+        const double Us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - T0).count();
+        (++Typed % 10 == 0 ? Snapshot : Plain).push_back(Us);
+      }
+      if (Y < 24 && !E.WriteAndWaitFor("\r", Pos(1, Y + 1))) {
+        State.SkipWithError("the editor did not answer");
+        return;
+      }
+    }
+  }
+  auto At = [](std::vector<double> V, double Q) {
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0.0 : V[static_cast<std::size_t>(Q * static_cast<double>(V.size() - 1))];
+  };
+  State.counters["key_us_p50"] = At(Plain, 0.5);
+  State.counters["key_us_p99"] = At(Plain, 0.99);
+  State.counters["snapshot_key_us_p50"] = At(Snapshot, 0.5);
+  State.counters["snapshot_key_us_p99"] = At(Snapshot, 0.99);
+}
+BENCHMARK(BM_RealEditorKeyWithSnapshot)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

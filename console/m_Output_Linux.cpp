@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "wImageBuf.h"
+#include "wScratchFiles.h"
 #include "wStrUtil.h"
 
 namespace {
@@ -52,7 +53,16 @@ struct sigaction PreviousActions[std::size(kEndSignals)];
 
 volatile std::sig_atomic_t WindowSizeChanged = 0;
 
-extern "C" void RestoreAtExit() { TerminalRestore(); }
+// The terminal first, then this run's scratch files.
+extern "C" void RestoreAtExit() {
+  TerminalRestore();
+  RemoveScratchFiles();
+}
+
+// The requests to end (the terminal closed, a kill, an interrupt) take this
+// run's scratch files with them; a fault leaves them, as what may be left of
+// the user's work.
+bool IsRequestToEnd(int Sig) { return Sig == SIGHUP || Sig == SIGTERM || Sig == SIGINT; }
 
 extern "C" void NoteWindowSizeChange(int) { WindowSizeChanged = 1; }
 
@@ -78,13 +88,15 @@ const TCellTables& CellTables() {
   return Tables;
 }
 
-// Restores the terminal (tcsetattr, sigaction and raise are safe in a
+// Restores the terminal and, on a request to end, removes this run's
+// scratch files (tcsetattr, lstat, unlink, sigaction and raise are safe in a
 // signal handler), then lets the signal end the process as it would have
 // without this handler: the handler found before is put back and the
 // signal raised again is delivered to it once this handler returns (a
 // fault repeats on its own when its instruction runs again).
 extern "C" void RestoreOnSignal(int Sig) {
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
+  if (IsRequestToEnd(Sig)) RemoveScratchFiles();
   for (std::size_t I = 0; I < std::size(kEndSignals); ++I)
     if (kEndSignals[I] == Sig) sigaction(Sig, &PreviousActions[I], nullptr);
   raise(Sig);

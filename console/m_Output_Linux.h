@@ -27,7 +27,9 @@ bool IsUnsafeCellByte(Byte Ch);
 // Process start-up: saves the settings of standard output (the first time),
 // makes the terminal raw and reads its size into Cols and Rows (80 by 25 when
 // it cannot be read). The saved settings are put back at exit and on SIGHUP,
-// SIGTERM, SIGINT and SIGQUIT, which then end the process as they would have.
+// SIGTERM, SIGINT, SIGQUIT and the fatal faults, which then end the process
+// as they would have. At exit and on SIGHUP, SIGTERM and SIGINT the scratch
+// files (wScratchFiles) are removed after the terminal is restored.
 void TerminalStartup(int& Cols, int& Rows);
 
 // Puts the settings saved by TerminalStartup back; harmless to call again.

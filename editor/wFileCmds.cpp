@@ -14,6 +14,7 @@
 #include "wSettings.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 RecSauceInfo DocSauce{};
 bool HasSauce = false;
@@ -100,6 +101,7 @@ void NewFile() {
   for (int I = 1; I <= N; ++I) DeleteLayer(static_cast<Byte>(I));
   CurLayer = 1;
   ClearDocSauce();
+  DropUndoSnapshots();
   ShowImage(CurLayerImage());
   std::memset(&LayerRecs[1], 0, sizeof(TLayerRec));
   SetLayerName(LayerRecs[1], "Layer #1");
@@ -147,6 +149,7 @@ bool OpenFile() {
   }
   DocFileName = Name;
   DocSauce = Sauce;
+  DropUndoSnapshots();
   SauceComments.clear();
   if (HasSauce && DocSauce.Comments > 0) SauceComments = ReadSauceComments(Name, DocSauce.Comments);
   ShowImage(CurLayerImage());

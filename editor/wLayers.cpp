@@ -13,6 +13,7 @@
 #include "wSettings.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
+#include "wUndo.h"
 
 std::vector<TConsoleImageRec> LayerImages;
 std::vector<TLayerRec> LayerRecs;
@@ -106,6 +107,8 @@ void DeleteLayer(Byte N) {
     LayerRecs[1].Index = 1;
     return;
   }
+  // The layers from N on are renumbered or gone: their snapshots with them.
+  DropUndoSnapshotsFrom(std::min<int>(N, LayerCount));
   if (N < LayerCount) {
     for (int I = N; I < LayerCount; ++I) {
       LayerImages[I] = LayerImages[I + 1];
@@ -148,6 +151,7 @@ void FlattenLayers() {
   }
   LayerCount = 1;
   CurLayer = 1;
+  DropUndoSnapshotsFrom(2);
   ShowImage(CurLayerImage());
 }
 

@@ -1,5 +1,6 @@
 #include "wUndo.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "wExport.h"
 #include "wFileIO.h"
 #include "wLayers.h"
+#include "wScratchFiles.h"
 #include "wSettings.h"
 #include "wStrUtil.h"
 
@@ -15,20 +17,53 @@ TUndo Undo;
 
 namespace {
 
-// The numbers this run has written, and their order: the newest last.
-std::array<bool, 21> Written{};
-std::vector<Byte> History;
-// History entries before this position have not been put back yet.
+// The snapshots kept in memory: the 19 newest, as many as the file ring.
+constexpr std::size_t RingSize = 19;
+
+struct TSnapshot {
+  int Layer = 0;
+  TConsoleImageRec Image{};
+};
+
+std::array<TSnapshot, RingSize> Ring;
+// The ring entries in use, the oldest first.
+std::vector<Byte> Order;
+// Order entries before this position have not been put back yet.
 std::size_t StepBack = 0;
 
-bool WrittenByThisRun(int N) { return N >= 1 && N <= 20 && Written[N]; }
+// The ring entry for a new snapshot: a free one, or the oldest.
+Byte TakeRingEntry() {
+  if (Order.size() >= RingSize) {
+    const Byte Oldest = Order.front();
+    Order.erase(Order.begin());
+    return Oldest;
+  }
+  for (Byte E = 0; E < RingSize; ++E)
+    if (std::find(Order.begin(), Order.end(), E) == Order.end()) return E;
+  return 0;  // not reached: fewer entries in use than the ring holds
+}
+
+// Writes Image to the next number of the file ring that may be written.
+void WriteSnapshotFile(const TConsoleImageRec& Image) {
+  int N = Undo.Index;
+  int Tries = 0;
+  while (!MayWriteScratchFile(N, UndoFileName(N))) {
+    if (++Tries >= Undo.Limit - 1) return;  // every number taken by files of others
+    N = N + 1 >= Undo.Limit ? 1 : N + 1;
+  }
+  // Every row the layer uses, whatever the save-to-cursor option says: a
+  // snapshot is only worth its whole picture. A scratch file, never read
+  // back: no wait for the disk, and a failed write loses nothing.
+  WriteScratchFile(N, UndoFileName(N), AnsiFileBytes(Image, PrepNone, ImageUsedLines(Image)));
+  Undo.Index = static_cast<Byte>(N + 1 >= Undo.Limit ? 1 : N + 1);
+}
 
 }  // namespace
 
 void ResetUndo() {
   Undo = TUndo{};
-  Written.fill(false);
-  History.clear();
+  ForgetScratchFiles();
+  Order.clear();
   StepBack = 0;
 }
 
@@ -38,34 +73,43 @@ void SaveUndoSnapshot(Byte Weight, const TConsoleImageRec& Image) {
   Undo.Counter = static_cast<Byte>(Undo.Counter + Weight);
   if (Undo.Counter < Undo.Limit) return;
   Undo.Counter = 1;
-  // The next number of the ring whose file is free or our own.
-  int N = Undo.Index;
-  int Tries = 0;
-  while (FileExists(UndoFileName(N)) && !WrittenByThisRun(N)) {
-    if (++Tries >= Undo.Limit - 1) return;  // every number taken by files of others
-    N = N + 1 >= Undo.Limit ? 1 : N + 1;
-  }
-  // Every row the layer uses, whatever the save-to-cursor option says: a
-  // snapshot is only worth its whole picture.
-  if (WriteFileSafely(UndoFileName(N), AnsiFileBytes(Image, PrepNone, ImageUsedLines(Image)))) {
-    Written[N] = true;
-    std::erase(History, static_cast<Byte>(N));
-    History.push_back(static_cast<Byte>(N));
-    StepBack = History.size();
-  }
-  Undo.Index = static_cast<Byte>(N + 1 >= Undo.Limit ? 1 : N + 1);
+  const Byte E = TakeRingEntry();
+  Ring[E].Layer = CurLayer;
+  Ring[E].Image = Image;
+  Order.push_back(E);
+  StepBack = Order.size();
+  WriteSnapshotFile(Image);
 }
 
 void UndoRestore() {
   while (StepBack > 0) {
-    const Byte N = History[--StepBack];
-    TConsoleImageRec Image = CurLayerImage();
-    if (!LoadAnsiFile(UndoFileName(N), Image)) continue;
-    CurLayerImage() = Image;
+    const TSnapshot& S = Ring[Order[--StepBack]];
+    // Snapshots of layers that went are dropped; the guard keeps any other
+    // from reaching past the layers.
+    if (S.Layer < 1 || S.Layer > LayerCount || S.Layer >= static_cast<int>(LayerImages.size())) continue;
+    CurLayer = static_cast<std::int8_t>(S.Layer);
+    LayerImages[S.Layer] = S.Image;
     ShowImage(CurLayerImage());
     SetModified();
     return;
   }
+}
+
+void DropUndoSnapshotsFrom(int First) {
+  std::vector<Byte> Kept;
+  std::size_t KeptBefore = 0;  // kept entries not yet put back
+  for (std::size_t I = 0; I < Order.size(); ++I) {
+    if (Ring[Order[I]].Layer >= First) continue;
+    Kept.push_back(Order[I]);
+    if (I < StepBack) ++KeptBefore;
+  }
+  Order = std::move(Kept);
+  StepBack = KeptBefore;
+}
+
+void DropUndoSnapshots() {
+  Order.clear();
+  StepBack = 0;
 }
 
 void UndoStep() {
@@ -76,6 +120,5 @@ void UndoStep() {
 }
 
 void DeleteUndoFiles() {
-  for (int N = 1; N <= 20; ++N)
-    if (WrittenByThisRun(N) && FileExists(UndoFileName(N))) EraseFile(UndoFileName(N));
+  for (int N = 1; N <= 20; ++N) RemoveScratchFile(N);
 }

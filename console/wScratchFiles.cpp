@@ -1,0 +1,115 @@
+#include "wScratchFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+struct TScratchSlot {
+  // Set last when a slot is filled and cleared first when it is changed, so
+  // a signal handler never reads a half-written name.
+  volatile std::sig_atomic_t Kept = 0;
+  // The identity of the file as written: device, inode and change time (an
+  // inode number alone may come back for a file made after ours went).
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  timespec Changed{};
+  char Name[PATH_MAX] = {};
+};
+
+TScratchSlot Slots[ScratchSlots];
+
+bool ValidSlot(int Slot) { return Slot >= 0 && Slot < ScratchSlots; }
+
+// The file under the slot's name is the regular file that was kept.
+bool StillOurs(const TScratchSlot& S) {
+  struct stat St {};
+  return lstat(S.Name, &St) == 0 && S_ISREG(St.st_mode) && St.st_dev == S.Dev && St.st_ino == S.Ino &&
+         St.st_ctim.tv_sec == S.Changed.tv_sec && St.st_ctim.tv_nsec == S.Changed.tv_nsec;
+}
+
+void Empty(TScratchSlot& S) {
+  S.Kept = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void RemoveIfOurs(TScratchSlot& S) {
+  if (!S.Kept) return;
+  if (StillOurs(S)) unlink(S.Name);
+  Empty(S);
+}
+
+// Fills S with Name and the identity in St; false when the name does not fit.
+bool Fill(TScratchSlot& S, const std::string& Name, const struct stat& St) {
+  if (Name.empty() || Name.size() >= sizeof S.Name || Name.find('\0') != std::string::npos) return false;
+  std::memcpy(S.Name, Name.c_str(), Name.size() + 1);
+  S.Dev = St.st_dev;
+  S.Ino = St.st_ino;
+  S.Changed = St.st_ctim;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  S.Kept = 1;
+  return true;
+}
+
+}  // namespace
+
+bool KeepScratchFile(int Slot, const std::string& Name) {
+  if (!ValidSlot(Slot)) return false;
+  TScratchSlot& S = Slots[Slot];
+  Empty(S);
+  struct stat St {};
+  return lstat(Name.c_str(), &St) == 0 && S_ISREG(St.st_mode) && Fill(S, Name, St);
+}
+
+bool MayWriteScratchFile(int Slot, const std::string& Name) {
+  if (!ValidSlot(Slot) || Name.empty()) return false;
+  if (IsOwnScratchFile(Slot) && Name == Slots[Slot].Name) return true;
+  struct stat St {};
+  return lstat(Name.c_str(), &St) != 0 && errno == ENOENT;
+}
+
+bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes) {
+  if (!ValidSlot(Slot) || Name.empty()) return false;
+  TScratchSlot& S = Slots[Slot];
+  RemoveIfOurs(S);
+  // O_EXCL with O_NOFOLLOW: anything under the name (a file of someone
+  // else, a link, dangling or not) makes the open fail instead of being
+  // written through or replaced.
+  const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (Fd < 0) return false;
+  bool Ok = true;
+  std::size_t Done = 0;
+  while (Ok && Done < Bytes.size()) {
+    const ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) Ok = false;
+    else Done += static_cast<std::size_t>(N);
+  }
+  struct stat St {};
+  if (Ok && fstat(Fd, &St) != 0) Ok = false;
+  if (close(Fd) != 0) Ok = false;
+  if (Ok && Fill(S, Name, St)) return true;
+  unlink(Name.c_str());  // the file this call made
+  return false;
+}
+
+bool IsOwnScratchFile(int Slot) { return ValidSlot(Slot) && Slots[Slot].Kept && StillOurs(Slots[Slot]); }
+
+void RemoveScratchFile(int Slot) {
+  if (ValidSlot(Slot)) RemoveIfOurs(Slots[Slot]);
+}
+
+void ForgetScratchFiles() {
+  for (TScratchSlot& S : Slots) Empty(S);
+}
+
+void RemoveScratchFiles() {
+  for (TScratchSlot& S : Slots) RemoveIfOurs(S);
+}

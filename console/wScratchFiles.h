@@ -1,0 +1,45 @@
+// Scratch files: files the program writes for its own use while it runs (the
+// undo snapshots) and removes on every way out, a signal that ends it
+// included. Each is kept in a numbered slot with its name in a fixed array
+// and the identity (device and inode) of the file as written, so that the
+// removal can run inside a signal handler, and a file someone else has put
+// under the name since (another file, a link) is never touched.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+constexpr int ScratchSlots = 32;
+
+// Takes the regular file now at Name into Slot as this run's own. False,
+// with the slot left empty, when Slot is out of range, the name does not fit
+// or no regular file is there (a link never counts).
+bool KeepScratchFile(int Slot, const std::string& Name);
+
+// True when Name may be written as Slot's file: nothing at all is under it
+// (not even a dangling link), or the file Slot kept.
+bool MayWriteScratchFile(int Slot, const std::string& Name);
+
+// Writes Bytes as Slot's file Name, made anew: the slot's file, when it is
+// still its own, is removed first, and the new file is created only where
+// nothing at all is under the name (no file of someone else, no link, not
+// even a dangling one), so nothing else is ever written through or
+// replaced. A fresh file, neither renamed over another nor cut short in
+// place, asks the file system for no early write-out. The new file is kept
+// in Slot. False, with the slot empty and nothing of this call left, when
+// the file cannot be made or written.
+bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes);
+
+// True when Slot holds a file and the file under its name is still the one
+// that was kept.
+bool IsOwnScratchFile(int Slot);
+
+// Removes Slot's file when it is still this run's own, and empties the slot.
+void RemoveScratchFile(int Slot);
+
+// Empties every slot without removing anything.
+void ForgetScratchFiles();
+
+// Removes every kept file that is still this run's own and empties the
+// slots. Uses only lstat and unlink, so a signal handler may call it.
+void RemoveScratchFiles();

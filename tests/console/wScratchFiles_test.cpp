@@ -1,0 +1,128 @@
+// Scratch files: only a file that is still the one kept is removed; a file
+// or link put under its name since is left alone.
+#include "wScratchFiles.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFilesTest : public ::testing::Test {
+ protected:
+  fs::path Dir;
+  void SetUp() override {
+    char Tmpl[] = "/tmp/tarvello_scratch_XXXXXX";
+    ASSERT_NE(mkdtemp(Tmpl), nullptr);
+    Dir = Tmpl;
+    ForgetScratchFiles();
+  }
+  void TearDown() override {
+    ForgetScratchFiles();
+    fs::remove_all(Dir);
+  }
+  std::string Path(const char* Name) const { return (Dir / Name).string(); }
+  void Write(const char* Name, const char* Text) const { std::ofstream(Dir / Name, std::ios::binary) << Text; }
+};
+
+TEST_F(ScratchFilesTest, OnlyTheFileKeptIsRemoved) {
+  struct Case {
+    const char* Name;
+    std::function<void()> After;  // what happens to the name once kept
+    bool Removed;                                 // the kept file went
+    bool Left;                                    // something is still under the name
+  };
+  const Case Cases[] = {
+      {"left as written", [] {}, true, false},
+      {"replaced by another file",
+       [this] {
+         Write("other.ans", "other");
+         fs::rename(Path("other.ans"), Path("s.ans"));
+       },
+       false, true},
+      {"replaced by a link",
+       [this] {
+         fs::remove(Path("s.ans"));
+         fs::create_symlink("elsewhere", Path("s.ans"));
+       },
+       false, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    fs::remove(Path("s.ans"));
+    Write("s.ans", "ours");
+    ASSERT_TRUE(KeepScratchFile(3, Path("s.ans")));
+    EXPECT_TRUE(IsOwnScratchFile(3));
+    C.After();
+    EXPECT_EQ(IsOwnScratchFile(3), C.Removed);
+    RemoveScratchFiles();
+    EXPECT_EQ(fs::exists(fs::symlink_status(Path("s.ans"))), C.Left);
+    EXPECT_FALSE(IsOwnScratchFile(3)) << "the slot is empty";
+  }
+}
+
+TEST_F(ScratchFilesTest, WritesOnlyAFreeNameOrItsOwnFile) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Before;  // what is under the name first
+    bool Written;
+    const char* Content;           // under the name afterwards; nullptr: nothing readable
+  };
+  const Case Cases[] = {
+      {"a free name", [] {}, true, "new"},
+      {"its own file", [this] { ASSERT_TRUE(WriteScratchFile(5, Path("w.ans"), "old")); }, true, "new"},
+      {"a file of someone else", [this] { Write("w.ans", "theirs"); }, false, "theirs"},
+      {"a dangling link", [this] { fs::create_symlink("gone.ans", Path("w.ans")); }, false, nullptr},
+      {"a link to a file",
+       [this] {
+         Write("target.ans", "target");
+         fs::create_symlink("target.ans", Path("w.ans"));
+       },
+       false, "target"},
+      {"a directory", [this] { fs::create_directory(Path("w.ans")); }, false, nullptr},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ForgetScratchFiles();
+    fs::remove_all(Path("w.ans"));
+    fs::remove(Path("target.ans"));
+    C.Before();
+    EXPECT_EQ(WriteScratchFile(5, Path("w.ans"), "new"), C.Written);
+    EXPECT_EQ(IsOwnScratchFile(5), C.Written);
+    if (C.Content != nullptr) {
+      std::ifstream In(Path("w.ans"), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), C.Content);
+    }
+    EXPECT_TRUE(fs::exists(fs::symlink_status(Path("w.ans"))));
+    RemoveScratchFiles();
+    EXPECT_EQ(fs::exists(fs::symlink_status(Path("w.ans"))), !C.Written) << "only its own file goes";
+  }
+}
+
+TEST_F(ScratchFilesTest, WhatCannotBeKept) {
+  Write("f.ans", "x");
+  fs::create_symlink("f.ans", Path("link.ans"));
+  EXPECT_FALSE(KeepScratchFile(0, Path("link.ans"))) << "a link, even to a file";
+  EXPECT_FALSE(KeepScratchFile(0, Path("missing.ans")));
+  EXPECT_FALSE(KeepScratchFile(-1, Path("f.ans")));
+  EXPECT_FALSE(KeepScratchFile(ScratchSlots, Path("f.ans")));
+  EXPECT_FALSE(KeepScratchFile(0, std::string(5000, 'a')));
+  // Forgotten files stay; removing one slot leaves the others.
+  Write("g.ans", "y");
+  ASSERT_TRUE(KeepScratchFile(0, Path("f.ans")));
+  ASSERT_TRUE(KeepScratchFile(1, Path("g.ans")));
+  RemoveScratchFile(1);
+  EXPECT_FALSE(fs::exists(Path("g.ans")));
+  ForgetScratchFiles();
+  RemoveScratchFiles();
+  EXPECT_TRUE(fs::exists(Path("f.ans")));
+}
+
+}  // namespace
