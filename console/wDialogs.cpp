@@ -739,9 +739,7 @@ void DrawColorGrid(int F, int B, Byte A) {
 
 }  // namespace
 
-bool PickEscaped = false;
-
-Byte PickColor(Byte Attr) {
+std::optional<Byte> PickColor(Byte Attr) {
   const Byte X = WhereX(), Y = WhereY();
   TMenuBox Box;
   SetDialogStyle(Box);
@@ -756,13 +754,12 @@ Byte PickColor(Byte Attr) {
   P.MaxC = 15;
   P.MaxR = 7;
   WriteCentered("Left/Right: Foreground Color  Up/Down:Background Color", 16);
-  Byte Result = Attr;
+  std::optional<Byte> Result;
   for (;;) {
     const Byte A = static_cast<Byte>(High | (16 * P.R + P.C));
     DrawColorGrid(P.C, P.R, A);
     const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, true);
     if (Answer == TGridAnswer::Enter) Result = A;
-    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
@@ -770,7 +767,7 @@ Byte PickColor(Byte Attr) {
   return Result;
 }
 
-Byte PickChar(Byte Ch) {
+std::optional<Byte> PickChar(Byte Ch) {
   const Byte X = WhereX(), Y = WhereY();
   TMenuBox Box;
   SetDialogStyle(Box);
@@ -781,7 +778,7 @@ Byte PickChar(Byte Ch) {
   P.R = Ch / 16;
   P.MaxC = 15;
   P.MaxR = 15;
-  Byte Result = 0;
+  std::optional<Byte> Result;
   for (;;) {
     // Every code lands in its own cell; the output object sends the codes a
     // terminal would act on as blanks.
@@ -795,7 +792,6 @@ Byte PickChar(Byte Ch) {
     ClipWriteXY(32, 5, 15, CodeLine(Code));
     const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, false);
     if (Answer == TGridAnswer::Enter) Result = Code;
-    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
@@ -803,7 +799,7 @@ Byte PickChar(Byte Ch) {
   return Result;
 }
 
-Byte PickTdfChar(Byte Ch) {
+std::optional<Byte> PickTdfChar(Byte Ch) {
   const Byte X = WhereX(), Y = WhereY();
   TMenuBox Box;
   SetDialogStyle(Box);
@@ -816,7 +812,7 @@ Byte PickTdfChar(Byte Ch) {
   P.R = Start / 47;
   P.MaxC = 46;
   P.MaxR = 1;
-  Byte Result = 0;
+  std::optional<Byte> Result;
   for (;;) {
     for (int r = 0; r < 2; ++r) {
       std::string Row;
@@ -828,7 +824,6 @@ Byte PickTdfChar(Byte Ch) {
     ClipWriteXY(16, 9, 15, CodeLine(Code));
     const TGridAnswer Answer = ReadGridKey(TdfCharKeys, P, false);
     if (Answer == TGridAnswer::Enter) Result = Code;
-    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();

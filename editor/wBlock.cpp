@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "tarvello_ansiloader.h"
@@ -172,28 +173,28 @@ void CmdFlipY() { BlockFlipY(WorkImage); }
 // The line prompt: the character, then which diagonal of the selection.
 void CmdLine() {
   WriteXYPipe(1, 25, 7, PaddedHelp(LinePromptLine));
-  const Byte Ch = PickChar(32);
-  if (PickEscaped) return;
+  const std::optional<Byte> Ch = PickChar(32);
+  if (!Ch) return;
   for (;;) {
     const TBlockKey K = ReadBlockKey();
     if (K.Ch == 0) continue;
     const Byte C = UpKey(K.Ch);
     if (C == KeyEsc) return;
     if (C == 'T') {
-      BlockDrawLine(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, Ch);
+      BlockDrawLine(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, *Ch);
       return;
     }
     if (C == 'B') {
-      BlockDrawLine(Selection.X1, Selection.Y2, Selection.X2, Selection.Y1, BlockAttr, WorkImage, Ch);
+      BlockDrawLine(Selection.X1, Selection.Y2, Selection.X2, Selection.Y1, BlockAttr, WorkImage, *Ch);
       return;
     }
   }
 }
 
 void CmdCircle() {
-  const Byte Ch = PickChar(32);
-  if (PickEscaped) return;
-  BlockDrawCircle(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, Ch);
+  const std::optional<Byte> Ch = PickChar(32);
+  if (!Ch) return;
+  BlockDrawCircle(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, *Ch);
 }
 
 void LiftSelection() {
@@ -428,8 +429,9 @@ void BlockFill(TConsoleImageRec& Image) {
   if (Mode == 0) return;
   Byte Ch = 0;
   if (Mode == 4 || Mode == 5) {
-    Ch = PickChar(32);
-    if (PickEscaped) return;
+    const std::optional<Byte> Picked = PickChar(32);
+    if (!Picked) return;
+    Ch = *Picked;
   }
   BlockFillWith(Image, Mode, Ch);
 }
@@ -763,8 +765,9 @@ bool BlockToFontChar(const TConsoleImageRec& Image) {
   const std::string Map = GetFontGlyphMap();
   WriteXY(16, 20, 3, Map.substr(0, 47));
   if (Map.size() > 47) WriteXY(16, 21, 3, Map.substr(47, 47));
-  const Byte Ch = PickTdfChar('!');
-  if (Ch == 0) return false;
+  const std::optional<Byte> Picked = PickTdfChar('!');
+  if (!Picked) return false;
+  const Byte Ch = *Picked;
   if (Map.size() > static_cast<std::size_t>(Ch - 33) && static_cast<Byte>(Map[Ch - 33]) == Ch &&
       !ShowMsgBox(1, "Character exists. Proceed?"))
     return false;
