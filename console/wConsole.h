@@ -62,6 +62,25 @@ using TDelayProc = void (*)(std::uint16_t MS);
 void SetDelayProc(TDelayProc Proc);
 void ClearImage(TConsoleImageRec& Image);
 
+// The cursor position, and with KeepAttr the text attribute, as they are
+// when the object is made; both are put back when it goes, on every way out
+// of the scope that holds it.
+class TSavedCursor {
+ public:
+  explicit TSavedCursor(bool KeepAttr = false);
+  ~TSavedCursor();
+  TSavedCursor(const TSavedCursor&) = delete;
+  TSavedCursor& operator=(const TSavedCursor&) = delete;
+  Byte X() const { return SavedX; }
+  Byte Y() const { return SavedY; }
+
+ private:
+  Byte SavedX;
+  Byte SavedY;
+  Byte SavedAttr;
+  bool KeepAttr;
+};
+
 // Carries out the pipe command Code (the two characters after the pipe);
 // true when the pair is consumed as a command.
 bool PipeCommand(std::string_view Code);

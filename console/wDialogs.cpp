@@ -38,17 +38,6 @@ std::string Fit(std::string_view S, std::size_t N) {
   return R;
 }
 
-// The cursor position and text attribute a dialog puts back when it ends.
-struct TSavedCursor {
-  Byte X = WhereX();
-  Byte Y = WhereY();
-  Byte Attr = GetTextAttr();
-  void Restore() const {
-    GotoXY(X, Y);
-    SetTextAttr(Attr);
-  }
-};
-
 }  // namespace
 
 void SetDialogStyle(TMenuBox& Box) {
@@ -139,7 +128,8 @@ bool AskYesNo(int C, int Y) {
 bool ShowMsgBox(Byte Kind, const std::string& Msg) { return ShowMsgBoxHeader(Kind, " Info ", Msg); }
 
 bool ShowMsgBoxHeader(Byte Kind, const std::string& Header, const std::string& Msg) {
-  const TSavedCursor Saved;
+  // The cursor position and text attribute are put back when the box ends.
+  const TSavedCursor Saved(true);
   // A message wider than the screen allows is cut so the box stays on it.
   const std::string Text = Msg.substr(0, MaxBoxText);
   const int L = static_cast<int>(Text.size());
@@ -157,13 +147,13 @@ bool ShowMsgBoxHeader(Byte Kind, const std::string& Header, const std::string& M
     Result = AskYesNo(X1 + 2 + (L - 9) / 2, 14);
   }
   if (Kind != 2) Box.Close();
-  Saved.Restore();
   return Result;
 }
 
 std::string InputBox(const std::string& Title, const std::string& Prompt, Byte Width, Byte MaxLen,
                      const std::string& Default) {
-  const TSavedCursor Saved;
+  // The cursor position and text attribute are put back when the box ends.
+  const TSavedCursor Saved(true);
   const int W = Width > MaxBoxText ? static_cast<int>(MaxBoxText) : Width;
   const int X1 = (78 - W) / 2;
   TMenuBox Box;
@@ -174,7 +164,6 @@ std::string InputBox(const std::string& Title, const std::string& Prompt, Byte W
   const std::string Result = InputStrAttr(X1 + 2, 12, W, MaxLen, 1, 7, 15,
                                           static_cast<char>(0xB0), Default);
   // The box is left on screen: the caller redraws what lies under it.
-  Saved.Restore();
   return Result;
 }
 
@@ -621,10 +610,8 @@ Byte PickDrawMode(Byte Current) { return RunListPicker(DrawModeList, Current); }
 Byte PickFontType() { return RunListPicker(FontTypeList, 0); }
 
 Byte PickCharset(Byte Current) {
-  const Byte X = WhereX(), Y = WhereY();
-  const Byte Result = RunListPicker(CharsetList(), Current);
-  GotoXY(X, Y);
-  return Result;
+  const TSavedCursor Saved;
+  return RunListPicker(CharsetList(), Current);
 }
 
 // ------------------------------------------------------------ the grid pickers
@@ -740,7 +727,7 @@ void DrawColorGrid(int F, int B, Byte A) {
 }  // namespace
 
 std::optional<Byte> PickColor(Byte Attr) {
-  const Byte X = WhereX(), Y = WhereY();
+  const TSavedCursor Saved;
   TMenuBox Box;
   SetDialogStyle(Box);
   Box.Header = " Colors ";
@@ -763,12 +750,11 @@ std::optional<Byte> PickColor(Byte Attr) {
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
-  GotoXY(X, Y);
   return Result;
 }
 
 std::optional<Byte> PickChar(Byte Ch) {
-  const Byte X = WhereX(), Y = WhereY();
+  const TSavedCursor Saved;
   TMenuBox Box;
   SetDialogStyle(Box);
   Box.Header = " Chars ";
@@ -795,12 +781,11 @@ std::optional<Byte> PickChar(Byte Ch) {
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
-  GotoXY(X, Y);
   return Result;
 }
 
 std::optional<Byte> PickTdfChar(Byte Ch) {
-  const Byte X = WhereX(), Y = WhereY();
+  const TSavedCursor Saved;
   TMenuBox Box;
   SetDialogStyle(Box);
   Box.Header = " TDF Chars ";
@@ -827,7 +812,6 @@ std::optional<Byte> PickTdfChar(Byte Ch) {
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
-  GotoXY(X, Y);
   return Result;
 }
 

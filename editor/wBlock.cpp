@@ -93,14 +93,6 @@ void PutChar(TConsoleImageRec& Image, std::int64_t X, std::int64_t Y, Byte Ch) {
   if (OnPicture(X, Y)) Image.At(static_cast<int>(X), static_cast<int>(Y)).Ch = Ch;
 }
 
-// Cursor position and text attribute, put back after drawing the block
-// screen or a dialog.
-struct TKeptCursor {
-  Byte X = WhereX();
-  Byte Y = WhereY();
-  void Restore() const { GotoXY(X, Y); }
-};
-
 void SetMovingCorner() {
   Selection.X2 = WhereX();
   Selection.Y2 = WhereY();
@@ -251,9 +243,8 @@ void EnterBlockMode(const TConsoleImageRec& Image) {
 
 void LeaveBlockMode(TConsoleImageRec& Image) {
   Selection = TBlock{};
-  const TKeptCursor Kept;
+  const TSavedCursor Kept;
   RestoreScreen(WorkImage);
-  Kept.Restore();
   Image = WorkImage;
 }
 
@@ -308,10 +299,9 @@ void DrawBlockScreenFrom(const TConsoleImageRec& Image, const TConsoleImageRec& 
         if (!Under || Cell.Ch == ' ') Cell.Ch = Source.At(SX, SY).Ch;
       }
   }
-  const TKeptCursor Kept;
+  const TSavedCursor Kept;
   RestoreScreen(S);
   WriteXYPipe(1, 25, 7, PaddedHelp(Help));
-  Kept.Restore();
 }
 
 void BlockCursorLeft() {
@@ -794,9 +784,10 @@ bool PasteFromFile(const std::string& FileName) {
   ClearImage(Picture);
   RecSauceInfo Sauce{};
   LoadAnsiScreen(FileName, Picture, Sauce);
-  const TKeptCursor Kept;
-  RestoreScreen(Picture);
-  Kept.Restore();
+  {
+    const TSavedCursor Kept;
+    RestoreScreen(Picture);
+  }
   for (;;) {
     DrawBlockScreen(Picture, PasteHelpLine, false, false);
     const TBlockKey K = ReadBlockKey();

@@ -150,7 +150,7 @@ void ApplyGlobalCommand(TGlobalCommand Command, TConsoleImageRec& Image, Byte At
 }
 
 void GlobalCommands(TConsoleImageRec& Image) {
-  const Byte X0 = WhereX(), Y0 = WhereY();
+  const TSavedCursor Saved;
   std::vector<std::string> Texts;
   for (const TGlobalItem& Item : GlobalItems) Texts.emplace_back(Item.Text);
   const Byte Picked = PickFromList(" Global ", Texts, 25, 9, 55, 19);
@@ -163,7 +163,6 @@ void GlobalCommands(TConsoleImageRec& Image) {
     }
   }
   SetModified();
-  GotoXY(X0, Y0);
 }
 
 void CmdGlobal() {
