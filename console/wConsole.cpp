@@ -137,10 +137,14 @@ void ConsoleInit(int Cols, int Rows) {
     Cols = ScreenCols;
     Rows = ScreenRows;
   }
-  ScreenMaxCol = static_cast<Byte>(Cols - 1);
-  ScreenMinCol = 0;
   ScreenHeight = static_cast<Byte>(Rows);
   ScreenWidth = static_cast<Byte>(Cols);
+  ResetScreenFields();
+}
+
+void ResetScreenFields() {
+  ScreenMaxCol = static_cast<Byte>(ScreenWidth - 1);
+  ScreenMinCol = 0;
   ImageClear(SavedScreen);
   PausePrompt = "Press a Key to continue...";
 }

@@ -23,6 +23,10 @@ extern std::string PausePrompt;
 // Unit defaults: the size bytes from the terminal (80 by 25 when unknown),
 // an all-zero saved screen and the pause prompt.
 void ConsoleInit(int Cols = 80, int Rows = 25);
+// The screen fields back to the unit defaults, for the terminal size
+// ConsoleInit took: the column range, an all-zero saved screen and the
+// pause prompt.
+void ResetScreenFields();
 
 void GotoXY(int X, int Y);
 void GotoX(int X);

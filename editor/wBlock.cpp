@@ -235,6 +235,16 @@ void CmdBlockMode() {
   }
 }
 
+void ResetBlockMode() {
+  Selection = TBlock{};
+  SourceBlock = TBlock{};
+  BoxSet.clear();
+  BoxSetNo = 0;
+  BlockAttr = 0;
+  BlockFontFile.clear();
+  WorkImage = TConsoleImageRec{};
+}
+
 void EnterBlockMode(const TConsoleImageRec& Image) {
   WorkImage = Image;
   Selection.X1 = Selection.X2 = WhereX();

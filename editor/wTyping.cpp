@@ -147,6 +147,11 @@ void ToggleInsert() { GrChar.InsertMode = !GrChar.InsertMode; }
 
 void ResetCharSet() { GrChar.SelCharSet = 1; }
 
+void ResetTyping() {
+  GrChar = TGrChar{};
+  TypedGlyphs.clear();
+}
+
 void InsertTabSpaces() {
   const TSavedCursor Saved;
   const int X = Saved.X(), Y = Saved.Y();
