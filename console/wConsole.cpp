@@ -137,10 +137,14 @@ void ConsoleInit(int Cols, int Rows) {
     Cols = ScreenCols;
     Rows = ScreenRows;
   }
-  ScreenMaxCol = static_cast<Byte>(Cols - 1);
-  ScreenMinCol = 0;
   ScreenHeight = static_cast<Byte>(Rows);
   ScreenWidth = static_cast<Byte>(Cols);
+  ResetScreenFields();
+}
+
+void ResetScreenFields() {
+  ScreenMaxCol = static_cast<Byte>(ScreenWidth - 1);
+  ScreenMinCol = 0;
   ImageClear(SavedScreen);
   PausePrompt = "Press a Key to continue...";
 }
@@ -169,6 +173,16 @@ Byte GetTextAttr() { return ConsoleOut->TextAttr; }
 // Outside the screen there is no cell to read; 0 is answered.
 Byte GetAttrAt(int X, int Y) { return OnScreen(X, Y) ? ConsoleOut->ReadAttrXY(X, Y) : 0; }
 
+TSavedCursor::TSavedCursor(bool Keep)
+    : SavedX(WhereX()), SavedY(WhereY()), SavedAttr(GetTextAttr()), KeepAttr(Keep) {}
+
+TSavedCursor::~TSavedCursor() {
+  // The output object may be gone already when the program ends.
+  if (ConsoleOut == nullptr) return;
+  GotoXY(SavedX, SavedY);
+  if (KeepAttr) SetTextAttr(SavedAttr);
+}
+
 void SaveScreen(TConsoleImageRec& Image) { ConsoleOut->GetFullScreenImage(Image); }
 
 void RestoreScreen(const TConsoleImageRec& Image) { ConsoleOut->PutScreenImage(Image); }
@@ -196,9 +210,7 @@ namespace {
 // pairs run when Commands is set and show as text otherwise, and at most
 // Width characters are shown (no limit when Width is negative).
 void WritePipeText(int X, int Y, Byte Attr, std::string_view S, bool Commands, int Width) {
-  const Byte OldAttr = GetTextAttr();
-  const Byte OldX = WhereX();
-  const Byte OldY = WhereY();
+  const TSavedCursor Saved(true);
   GotoXY(X, Y);
   SetTextAttr(Attr);
   const std::size_t Len = S.size();
@@ -227,8 +239,6 @@ void WritePipeText(int X, int Y, Byte Attr, std::string_view S, bool Commands, i
     if (Width > 0) --Width;
     ++i;
   }
-  SetTextAttr(OldAttr);
-  GotoXY(OldX, OldY);
 }
 
 }  // namespace

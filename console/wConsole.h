@@ -23,6 +23,10 @@ extern std::string PausePrompt;
 // Unit defaults: the size bytes from the terminal (80 by 25 when unknown),
 // an all-zero saved screen and the pause prompt.
 void ConsoleInit(int Cols = 80, int Rows = 25);
+// The screen fields back to the unit defaults, for the terminal size
+// ConsoleInit took: the column range, an all-zero saved screen and the
+// pause prompt.
+void ResetScreenFields();
 
 void GotoXY(int X, int Y);
 void GotoX(int X);
@@ -61,6 +65,25 @@ void Delay(std::uint16_t MS);
 using TDelayProc = void (*)(std::uint16_t MS);
 void SetDelayProc(TDelayProc Proc);
 void ClearImage(TConsoleImageRec& Image);
+
+// The cursor position, and with KeepAttr the text attribute, as they are
+// when the object is made; both are put back when it goes, on every way out
+// of the scope that holds it.
+class TSavedCursor {
+ public:
+  explicit TSavedCursor(bool KeepAttr = false);
+  ~TSavedCursor();
+  TSavedCursor(const TSavedCursor&) = delete;
+  TSavedCursor& operator=(const TSavedCursor&) = delete;
+  Byte X() const { return SavedX; }
+  Byte Y() const { return SavedY; }
+
+ private:
+  Byte SavedX;
+  Byte SavedY;
+  Byte SavedAttr;
+  bool KeepAttr;
+};
 
 // Carries out the pipe command Code (the two characters after the pipe);
 // true when the pair is consumed as a command.

@@ -37,17 +37,6 @@ std::string Fit(std::string_view S, std::size_t N) {
   return R;
 }
 
-// The cursor position and text attribute a dialog puts back when it ends.
-struct TSavedCursor {
-  Byte X = WhereX();
-  Byte Y = WhereY();
-  Byte Attr = GetTextAttr();
-  void Restore() const {
-    GotoXY(X, Y);
-    SetTextAttr(Attr);
-  }
-};
-
 }  // namespace
 
 void SetDialogStyle(TMenuBox& Box) {
@@ -138,7 +127,8 @@ bool AskYesNo(int C, int Y) {
 bool ShowMsgBox(Byte Kind, const std::string& Msg) { return ShowMsgBoxHeader(Kind, " Info ", Msg); }
 
 bool ShowMsgBoxHeader(Byte Kind, const std::string& Header, const std::string& Msg) {
-  const TSavedCursor Saved;
+  // The cursor position and text attribute are put back when the box ends.
+  const TSavedCursor Saved(true);
   // A message wider than the screen allows is cut so the box stays on it.
   const std::string Text = Msg.substr(0, MaxBoxText);
   const int L = static_cast<int>(Text.size());
@@ -156,13 +146,13 @@ bool ShowMsgBoxHeader(Byte Kind, const std::string& Header, const std::string& M
     Result = AskYesNo(X1 + 2 + (L - 9) / 2, 14);
   }
   if (Kind != 2) Box.Close();
-  Saved.Restore();
   return Result;
 }
 
 std::string InputBox(const std::string& Title, const std::string& Prompt, Byte Width, Byte MaxLen,
                      const std::string& Default) {
-  const TSavedCursor Saved;
+  // The cursor position and text attribute are put back when the box ends.
+  const TSavedCursor Saved(true);
   const int W = Width > MaxBoxText ? static_cast<int>(MaxBoxText) : Width;
   const int X1 = (78 - W) / 2;
   TMenuBox Box;
@@ -173,7 +163,6 @@ std::string InputBox(const std::string& Title, const std::string& Prompt, Byte W
   const std::string Result = InputStrAttr(X1 + 2, 12, W, MaxLen, 1, 7, 15,
                                           static_cast<char>(0xB0), Default);
   // The box is left on screen: the caller redraws what lies under it.
-  Saved.Restore();
   return Result;
 }
 
@@ -620,10 +609,8 @@ Byte PickDrawMode(Byte Current) { return RunListPicker(DrawModeList, Current); }
 Byte PickFontType() { return RunListPicker(FontTypeList, 0); }
 
 Byte PickCharset(Byte Current) {
-  const Byte X = WhereX(), Y = WhereY();
-  const Byte Result = RunListPicker(CharsetList(), Current);
-  GotoXY(X, Y);
-  return Result;
+  const TSavedCursor Saved;
+  return RunListPicker(CharsetList(), Current);
 }
 
 // ------------------------------------------------------------ the grid pickers
@@ -738,10 +725,8 @@ void DrawColorGrid(int F, int B, Byte A) {
 
 }  // namespace
 
-bool PickEscaped = false;
-
-Byte PickColor(Byte Attr) {
-  const Byte X = WhereX(), Y = WhereY();
+std::optional<Byte> PickColor(Byte Attr) {
+  const TSavedCursor Saved;
   TMenuBox Box;
   SetDialogStyle(Box);
   Box.Header = " Colors ";
@@ -755,22 +740,20 @@ Byte PickColor(Byte Attr) {
   P.MaxC = 15;
   P.MaxR = 7;
   WriteCentered("Left/Right: Foreground Color  Up/Down:Background Color", 16);
-  Byte Result = Attr;
+  std::optional<Byte> Result;
   for (;;) {
     const Byte A = static_cast<Byte>(High | (16 * P.R + P.C));
     DrawColorGrid(P.C, P.R, A);
     const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, true);
     if (Answer == TGridAnswer::Enter) Result = A;
-    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
-  GotoXY(X, Y);
   return Result;
 }
 
-Byte PickChar(Byte Ch) {
-  const Byte X = WhereX(), Y = WhereY();
+std::optional<Byte> PickChar(Byte Ch) {
+  const TSavedCursor Saved;
   TMenuBox Box;
   SetDialogStyle(Box);
   Box.Header = " Chars ";
@@ -780,7 +763,7 @@ Byte PickChar(Byte Ch) {
   P.R = Ch / 16;
   P.MaxC = 15;
   P.MaxR = 15;
-  Byte Result = 0;
+  std::optional<Byte> Result;
   for (;;) {
     // Every code lands in its own cell; the output object sends the codes a
     // terminal would act on as blanks.
@@ -794,16 +777,14 @@ Byte PickChar(Byte Ch) {
     ClipWriteXY(32, 5, 15, CodeLine(Code));
     const TGridAnswer Answer = ReadGridKey(ArrowKeys, P, false);
     if (Answer == TGridAnswer::Enter) Result = Code;
-    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
-  GotoXY(X, Y);
   return Result;
 }
 
-Byte PickTdfChar(Byte Ch) {
-  const Byte X = WhereX(), Y = WhereY();
+std::optional<Byte> PickTdfChar(Byte Ch) {
+  const TSavedCursor Saved;
   TMenuBox Box;
   SetDialogStyle(Box);
   Box.Header = " TDF Chars ";
@@ -815,7 +796,7 @@ Byte PickTdfChar(Byte Ch) {
   P.R = Start / 47;
   P.MaxC = 46;
   P.MaxR = 1;
-  Byte Result = 0;
+  std::optional<Byte> Result;
   for (;;) {
     for (int r = 0; r < 2; ++r) {
       std::string Row;
@@ -827,11 +808,9 @@ Byte PickTdfChar(Byte Ch) {
     ClipWriteXY(16, 9, 15, CodeLine(Code));
     const TGridAnswer Answer = ReadGridKey(TdfCharKeys, P, false);
     if (Answer == TGridAnswer::Enter) Result = Code;
-    PickEscaped = Answer == TGridAnswer::Esc;
     if (Answer != TGridAnswer::None) break;
   }
   Box.Close();
-  GotoXY(X, Y);
   return Result;
 }
 

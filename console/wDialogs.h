@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,18 +86,15 @@ Byte PickFontType();       // 1 Outline, 2 Block, 3 Color
 // The ten character sets the character-set picker shows, ten CP437 codes each.
 extern const Byte PickCharsetSets[10][10];
 
-// True when the last colour or character picker (PickColor, PickChar,
-// PickTdfChar) was left with Esc: their answers alone cannot tell Esc from
-// a pick.
-extern bool PickEscaped;
-
+// The colour and character pickers answer nothing (std::nullopt) when left
+// with Esc.
 // A colour attribute: foreground + 16 x background on Enter, with the blink
-// (bright background) bit of Attr kept as it was; Attr unchanged on Esc.
-Byte PickColor(Byte Attr);
-// A character code 0..255 on Enter; 0 on Esc.
-Byte PickChar(Byte Ch);
-// A TheDraw glyph character "!" (33) to "~" (126) on Enter; 0 on Esc.
-Byte PickTdfChar(Byte Ch);
+// (bright background) bit of Attr kept as it was.
+std::optional<Byte> PickColor(Byte Attr);
+// A character code 0..255 on Enter.
+std::optional<Byte> PickChar(Byte Ch);
+// A TheDraw glyph character "!" (33) to "~" (126) on Enter.
+std::optional<Byte> PickTdfChar(Byte Ch);
 
 // The Mystic BBS display-code browser: a category, then a code from a list
 // that explains each one. The code's text ("|00", "|UN", a box template...),

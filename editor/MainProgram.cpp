@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include "wConsole.h"
+#include "wBlock.h"
 #include "wCursor.h"
 #include "wDialogs.h"
 #include "wEffects.h"
 #include "wExport.h"
 #include "wFileCmds.h"
 #include "wFileIO.h"
+#include "wFontTool.h"
 #include "wIniFile.h"
 #include "wLayers.h"
 #include "wLineInput.h"
@@ -18,6 +20,7 @@
 #include "wSettings.h"
 #include "wStatusBar.h"
 #include "wStrUtil.h"
+#include "wTDF.h"
 #include "wTyping.h"
 #include "wUndo.h"
 
@@ -69,6 +72,14 @@ void StartUp() {
 }
 
 void InitEditorState() {
+  // Every unit that holds state starts from its start values, so that the
+  // editor's state is the same however often it is set up.
+  ResetScreenFields();
+  LineInputInit();
+  ResetFontState();
+  ResetFontTool();
+  ResetBlockMode();
+  ResetTyping();
   DrawMode = DrawNormal;
   CurMenu = 0;
   MenuRepaint = true;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "tarvello_ansiloader.h"
@@ -91,14 +92,6 @@ void PutChar(TConsoleImageRec& Image, std::int64_t X, std::int64_t Y, Byte Ch) {
   if (OnPicture(X, Y)) Image.At(static_cast<int>(X), static_cast<int>(Y)).Ch = Ch;
 }
 
-// Cursor position and text attribute, put back after drawing the block
-// screen or a dialog.
-struct TKeptCursor {
-  Byte X = WhereX();
-  Byte Y = WhereY();
-  void Restore() const { GotoXY(X, Y); }
-};
-
 void SetMovingCorner() {
   Selection.X2 = WhereX();
   Selection.Y2 = WhereY();
@@ -171,28 +164,28 @@ void CmdFlipY() { BlockFlipY(WorkImage); }
 // The line prompt: the character, then which diagonal of the selection.
 void CmdLine() {
   WriteXYPipe(1, 25, 7, PaddedHelp(LinePromptLine));
-  const Byte Ch = PickChar(32);
-  if (PickEscaped) return;
+  const std::optional<Byte> Ch = PickChar(32);
+  if (!Ch) return;
   for (;;) {
     const TBlockKey K = ReadBlockKey();
     if (K.Ch == 0) continue;
     const Byte C = UpKey(K.Ch);
     if (C == KeyEsc) return;
     if (C == 'T') {
-      BlockDrawLine(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, Ch);
+      BlockDrawLine(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, *Ch);
       return;
     }
     if (C == 'B') {
-      BlockDrawLine(Selection.X1, Selection.Y2, Selection.X2, Selection.Y1, BlockAttr, WorkImage, Ch);
+      BlockDrawLine(Selection.X1, Selection.Y2, Selection.X2, Selection.Y1, BlockAttr, WorkImage, *Ch);
       return;
     }
   }
 }
 
 void CmdCircle() {
-  const Byte Ch = PickChar(32);
-  if (PickEscaped) return;
-  BlockDrawCircle(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, Ch);
+  const std::optional<Byte> Ch = PickChar(32);
+  if (!Ch) return;
+  BlockDrawCircle(Selection.X1, Selection.Y1, Selection.X2, Selection.Y2, BlockAttr, WorkImage, *Ch);
 }
 
 void LiftSelection() {
@@ -241,6 +234,16 @@ void CmdBlockMode() {
   }
 }
 
+void ResetBlockMode() {
+  Selection = TBlock{};
+  SourceBlock = TBlock{};
+  BoxSet.clear();
+  BoxSetNo = 0;
+  BlockAttr = 0;
+  BlockFontFile.clear();
+  WorkImage = TConsoleImageRec{};
+}
+
 void EnterBlockMode(const TConsoleImageRec& Image) {
   WorkImage = Image;
   Selection.X1 = Selection.X2 = WhereX();
@@ -249,9 +252,8 @@ void EnterBlockMode(const TConsoleImageRec& Image) {
 
 void LeaveBlockMode(TConsoleImageRec& Image) {
   Selection = TBlock{};
-  const TKeptCursor Kept;
+  const TSavedCursor Kept;
   RestoreScreen(WorkImage);
-  Kept.Restore();
   Image = WorkImage;
 }
 
@@ -306,10 +308,9 @@ void DrawBlockScreenFrom(const TConsoleImageRec& Image, const TConsoleImageRec& 
         if (!Under || Cell.Ch == ' ') Cell.Ch = Source.At(SX, SY).Ch;
       }
   }
-  const TKeptCursor Kept;
+  const TSavedCursor Kept;
   RestoreScreen(S);
   WriteXYPipe(1, 25, 7, PaddedHelp(Help));
-  Kept.Restore();
 }
 
 void BlockCursorLeft() {
@@ -427,8 +428,9 @@ void BlockFill(TConsoleImageRec& Image) {
   if (Mode == 0) return;
   Byte Ch = 0;
   if (Mode == 4 || Mode == 5) {
-    Ch = PickChar(32);
-    if (PickEscaped) return;
+    const std::optional<Byte> Picked = PickChar(32);
+    if (!Picked) return;
+    Ch = *Picked;
   }
   BlockFillWith(Image, Mode, Ch);
 }
@@ -748,8 +750,9 @@ bool BlockToFontChar(const TConsoleImageRec& Image) {
   const std::string Map = GetFontGlyphMap();
   WriteXY(16, 20, 3, Map.substr(0, 47));
   if (Map.size() > 47) WriteXY(16, 21, 3, Map.substr(47, 47));
-  const Byte Ch = PickTdfChar('!');
-  if (Ch == 0) return false;
+  const std::optional<Byte> Picked = PickTdfChar('!');
+  if (!Picked) return false;
+  const Byte Ch = *Picked;
   if (Map.size() > static_cast<std::size_t>(Ch - 33) && static_cast<Byte>(Map[Ch - 33]) == Ch &&
       !ShowMsgBox(1, "Character exists. Proceed?"))
     return false;
@@ -776,9 +779,10 @@ bool PasteFromFile(const std::string& FileName) {
   ClearImage(Picture);
   RecSauceInfo Sauce{};
   LoadAnsiScreen(FileName, Picture, Sauce);
-  const TKeptCursor Kept;
-  RestoreScreen(Picture);
-  Kept.Restore();
+  {
+    const TSavedCursor Kept;
+    RestoreScreen(Picture);
+  }
   for (;;) {
     DrawBlockScreen(Picture, PasteHelpLine, false, false);
     const TBlockKey K = ReadBlockKey();

@@ -34,6 +34,10 @@ extern Byte BlockAttr;
 // The current TheDraw font file, set by the caller; empty without a font.
 extern std::string BlockFontFile;
 
+// Back to the start state: no selection, no box set, attribute 0, no font
+// file and an empty work image.
+void ResetBlockMode();
+
 // The help lines of block mode and of its floating-block commands.
 extern const char* const BlockHelpLine;
 extern const char* const LinePromptLine;

@@ -270,7 +270,7 @@ void CmdLayerByNumber() {
 }
 
 void CmdPickColor() {
-  GrChar.CurAttr = PickColor(GrChar.CurAttr);
+  GrChar.CurAttr = PickColor(GrChar.CurAttr).value_or(GrChar.CurAttr);
   SetTextAttr(GrChar.CurAttr);
 }
 

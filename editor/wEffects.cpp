@@ -34,7 +34,7 @@ const char* const CaseKeys[4] = {"Capitals", "Lowers", "Numbers", "Symbols"};
 // are put back.
 template <typename F>
 Byte RunChooser(const char* Header, int PreviewX, F Fill) {
-  const Byte X = WhereX(), Y = WhereY();
+  const TSavedCursor Saved;
   SaveScreen(SavedScreen);
   const TIniFile Ini(SettingsFileName);
   TMenuList List;
@@ -46,7 +46,6 @@ Byte RunChooser(const char* Header, int PreviewX, F Fill) {
   List.Close();
   const Byte Result = List.ExitCode == KeyEscape ? 0 : static_cast<Byte>(List.Picked);
   RestoreScreen(SavedScreen);
-  GotoXY(X, Y);
   return Result;
 }
 

@@ -1,5 +1,6 @@
 #include "wGlobal.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,27 +37,29 @@ void EachCell(TConsoleImageRec& Image, F Change) {
     for (int X = 1; X <= 80; ++X) Change(Image.At(X, Y));
 }
 
+// A picker's answer into To; false when the picker was left with Esc.
+bool Take(std::optional<Byte> Answer, Byte& To) {
+  if (!Answer) return false;
+  To = *Answer;
+  return true;
+}
+
 // The answers a command asks for before it runs: false when a picker was
 // left with Esc.
 bool AskAnswers(TGlobalCommand Command, Byte& A, Byte& B) {
   switch (Command) {
     case TGlobalCommand::FillChar:
-      A = PickChar(32);
-      return !PickEscaped;
+      return Take(PickChar(32), A);
     case TGlobalCommand::ReplaceColor:
       ShowMsgBox(0, "Choose Original Color");
-      A = PickColor(GrChar.CurAttr);
-      if (PickEscaped) return false;
+      if (!Take(PickColor(GrChar.CurAttr), A)) return false;
       ShowMsgBox(0, "Replace With...");
-      B = PickColor(GrChar.CurAttr);
-      return !PickEscaped;
+      return Take(PickColor(GrChar.CurAttr), B);
     case TGlobalCommand::ReplaceChar:
       ShowMsgBox(0, "Choose Original Character");
-      A = PickChar(32);
-      if (PickEscaped) return false;
+      if (!Take(PickChar(32), A)) return false;
       ShowMsgBox(0, "Replace With...");
-      B = PickChar(32);
-      return !PickEscaped;
+      return Take(PickChar(32), B);
     default:
       return true;
   }
@@ -147,7 +150,7 @@ void ApplyGlobalCommand(TGlobalCommand Command, TConsoleImageRec& Image, Byte At
 }
 
 void GlobalCommands(TConsoleImageRec& Image) {
-  const Byte X0 = WhereX(), Y0 = WhereY();
+  const TSavedCursor Saved;
   std::vector<std::string> Texts;
   for (const TGlobalItem& Item : GlobalItems) Texts.emplace_back(Item.Text);
   const Byte Picked = PickFromList(" Global ", Texts, 25, 9, 55, 19);
@@ -160,7 +163,6 @@ void GlobalCommands(TConsoleImageRec& Image) {
     }
   }
   SetModified();
-  GotoXY(X0, Y0);
 }
 
 void CmdGlobal() {

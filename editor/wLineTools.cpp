@@ -1,6 +1,7 @@
 #include "wLineTools.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,10 @@ void LineTools() {
   const TLineTool Tool = ToolItems[Picked - 1].Tool;
   Byte Ch = 0;
   if (Tool == TLineTool::FillChar) {
-    Ch = PickChar(32);
+    const std::optional<Byte> Picked = PickChar(32);
     // Esc in the picker cancels the tool: the row keeps its cells.
-    if (PickEscaped) return;
+    if (!Picked) return;
+    Ch = *Picked;
   }
   ApplyLineTool(Tool, CurLayerImage(), Y0, GrChar.CurAttr, Ch);
   ShowImage(CurLayerImage());

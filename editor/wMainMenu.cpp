@@ -148,7 +148,7 @@ TMenuThen MenuCreateTdf() {
   return TMenuThen::Again;
 }
 
-void MenuAsciiTable() { GrChar.AsciiPick = static_cast<char>(PickChar(32)); }
+void MenuAsciiTable() { GrChar.AsciiPick = static_cast<char>(PickChar(32).value_or(0)); }
 
 // A ROM viewer on the current layer; the picture copied in on Enter is a
 // change of the document.
@@ -196,11 +196,11 @@ void MenuPGKeys() {
 }
 
 void MenuTransChar() {
-  const Byte R = PickChar(static_cast<Byte>(Settings.TransChar));
+  const Byte R = PickChar(static_cast<Byte>(Settings.TransChar)).value_or(0);
   if (R != 0) Settings.TransChar = static_cast<char>(R);
 }
 
-void MenuTransAttr() { Settings.TransAttr = PickColor(Settings.TransAttr); }
+void MenuTransAttr() { Settings.TransAttr = PickColor(Settings.TransAttr).value_or(Settings.TransAttr); }
 
 void MenuGetTrans() { TakeTransparentFromCell(GrChar.LoopX, GrChar.LoopY, static_cast<Byte>(CurLayer)); }
 

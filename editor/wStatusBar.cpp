@@ -67,13 +67,10 @@ void DrawStatusBar() {
   // Written cell by cell through the output object and sent with one flush;
   // the outside texts in the bar are never read as pipe codes.
   const std::vector<TCharInfo> Cells = StatusBarCells();
-  const Byte SavedAttr = GetTextAttr();
-  const Byte SavedX = WhereX(), SavedY = WhereY();
+  const TSavedCursor Saved(true);
   GotoXY(1, 25);
   for (const TCharInfo& C : Cells) {
     ConsoleOut->SetTextAttr(C.Attr);
     ConsoleOut->WriteChar(static_cast<char>(C.Ch));
   }
-  ConsoleOut->SetTextAttr(SavedAttr);
-  GotoXY(SavedX, SavedY);
 }

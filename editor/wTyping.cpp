@@ -57,11 +57,11 @@ namespace {
 // Insert mode: the cells of the cursor's row from the cursor column on move
 // one column right (the last one is lost) and the layer is shown again.
 void OpenInsertGap() {
-  const Byte X0 = WhereX(), Y0 = WhereY();
+  const TSavedCursor Saved;
+  const Byte X0 = Saved.X(), Y0 = Saved.Y();
   TConsoleImageRec& Image = CurLayerImage();
   for (int X = 80; X > X0; --X) Image.At(X, Y0) = Image.At(X - 1, Y0);
   ShowImage(Image);
-  GotoXY(X0, Y0);
 }
 
 }  // namespace
@@ -147,8 +147,14 @@ void ToggleInsert() { GrChar.InsertMode = !GrChar.InsertMode; }
 
 void ResetCharSet() { GrChar.SelCharSet = 1; }
 
+void ResetTyping() {
+  GrChar = TGrChar{};
+  TypedGlyphs.clear();
+}
+
 void InsertTabSpaces() {
-  const int X = WhereX(), Y = WhereY();
+  const TSavedCursor Saved;
+  const int X = Saved.X(), Y = Saved.Y();
   const int Tabs = GrChar.Tabs;
   const TConsoleImageRec& Image = CurLayerImage();
   // The cells come from the layer, not the screen, where the status bar or
@@ -162,7 +168,6 @@ void InsertTabSpaces() {
     WriteXY(I, Y, GrChar.CurAttr, " ");
     LayerSetCell(I, Y, GrChar.CurAttr, ' ');
   }
-  GotoXY(X, Y);
 }
 
 namespace {

@@ -57,6 +57,9 @@ struct TTypedGlyph {
 constexpr std::size_t MaxTypedGlyphs = 256;
 extern std::vector<TTypedGlyph> TypedGlyphs;
 
+// Back to the start state: a drawing state of start values, no typed glyphs.
+void ResetTyping();
+
 // Character each key 65 ("A") .. 122 ("z") writes: index Key - 65.
 extern const Byte NormalMap[58];
 extern const Byte EliteMap[58];

@@ -17,6 +17,13 @@ Byte FontToolTextX = 1;
 Byte FontToolTextY = 3;
 std::int16_t FontToolTextColor = 15;
 
+void ResetFontTool() {
+  FontToolDir.clear();
+  FontToolTextX = 1;
+  FontToolTextY = 3;
+  FontToolTextColor = 15;
+}
+
 namespace {
 
 // The display area: what recolouring, the palette and the ANSI save work on.

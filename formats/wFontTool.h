@@ -21,6 +21,10 @@ extern Byte FontToolTextX;
 extern Byte FontToolTextY;
 extern std::int16_t FontToolTextColor;
 
+// Back to the start state: no start directory, the preview text at column 1,
+// row 3 in colour 15.
+void ResetFontTool();
+
 // Runs the tool. True when the user left with Enter: FontFile is then the
 // collection and FontIndex the font shown. Otherwise false, FontFile empty
 // and FontIndex 0.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "wConsole.h"
 #include "wFileIO.h"
@@ -452,61 +453,87 @@ TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
 // The result of a glyph routine for a lookup that drew nothing.
 Byte NoDrawResult(TGlyphRead R) { return R == TGlyphRead::NoGlyph ? 1 : 0; }
 
-// The cells of Glyph on screen from (X, Y): columns past 79 are dropped, and
-// the drawing ends at the first row below 25. Color cells set the text
-// attribute (also the dropped ones); Block cells take the text attribute.
-// The cursor is left behind the last cell drawn, or at the glyph's column
-// of the row the last row end moved to.
-void DrawGlyphCells(Byte X, Byte Y, const TGlyph& Glyph, bool Color) {
-  GotoXY(X, Y);
-  const int X0 = WhereX(), Y0 = WhereY();
+// What drawing a glyph did: the cells it stored, in order; where a cursor
+// that wrote them one by one would stand (behind the last cell written, or at
+// the glyph's column of the row the last row end moved to); and the
+// attribute of the last Color cell read, dropped cells included (-1 when
+// none was read), which the screen keeps as its text attribute.
+struct TGlyphStrokes {
+  std::vector<std::pair<int, int>> Cells;
+  int EndX = 1;
+  int EndY = 1;
+  int LastAttr = -1;
+  bool Drawn = false;  // a glyph was read and drawn (none for a space or a failure)
+};
+
+// The one glyph renderer: the cells of Glyph into Image from (X, Y), kept on
+// the screen as the cursor keeps a corner there. Columns past 79 are
+// dropped, and the drawing ends at the first row below 25. Color cells come
+// in their own attributes, Block cells in Attr.
+TGlyphStrokes PutGlyphCells(TConsoleImageRec& Image, int X, int Y, const TGlyph& Glyph, bool Color, Byte Attr) {
+  X = std::clamp(X, 1, 80);
+  Y = std::clamp(Y, 1, 25);
+  TGlyphStrokes S;
+  S.Drawn = true;
+  S.EndX = X;
+  S.EndY = Y;
   int CurRow = 0;
   for (const TGlyphCell& C : Glyph.Cells) {
     if (C.Row != CurRow) {
-      // One cursor move per row end in between, as the row ends come.
-      if (Y0 + C.Row > 25) {
-        if (Y0 + CurRow + 1 <= 25) GotoXY(X0, Y0 + CurRow + 1);
-        return;
+      if (Y + C.Row > 25) {
+        if (Y + CurRow + 1 <= 25) {
+          S.EndX = X;
+          S.EndY = Y + CurRow + 1;
+        }
+        break;
       }
       CurRow = C.Row;
-      GotoXY(X0, Y0 + CurRow);
+      S.EndX = X;
+      S.EndY = Y + CurRow;
     }
-    if (Color) SetTextAttr(C.Attr);
-    const int Col = X0 + C.Col;
+    if (Color) S.LastAttr = C.Attr;
+    const int Col = X + C.Col;
     if (Col > 79) continue;
-    // A cell, whatever its byte: a line feed or backspace in a glyph is
-    // drawn, never obeyed.
-    WriteXY(Col, Y0 + CurRow, GetTextAttr(), std::string(1, static_cast<char>(C.Ch)));
-    GotoXY(Col + 1, Y0 + CurRow);
+    ImagePutChar(Image, Col, Y + CurRow, Color ? C.Attr : Attr, C.Ch);
+    S.Cells.emplace_back(Col, Y + CurRow);
+    S.EndX = Col + 1;
+    S.EndY = Y + CurRow;
   }
+  return S;
 }
 
-void PutGlyphCells(TConsoleImageRec& Image, Byte X, Byte Y, const TGlyph& Glyph, bool Color, Byte Attr) {
-  for (const TGlyphCell& C : Glyph.Cells) {
-    const int Row = Y + C.Row, Col = X + C.Col;
-    if (Row > 25) break;
-    if (Col <= 79) ImagePutChar(Image, Col, Row, Color ? C.Attr : Attr, C.Ch);
-  }
-}
-
-Byte DrawGlyph(Byte X, Byte Y, Byte Ch, bool Color) {
+// Reads the glyph of Ch and draws it into Image; the strokes tell what it
+// did. The result is the routines' width.
+Byte RenderGlyph(TConsoleImageRec& Image, Byte X, Byte Y, Byte Attr, Byte Ch, bool Color, TGlyphStrokes& S) {
   if (!IsValidFontHeader(TdfHeader)) return 0;
   TGlyph G;
   const TGlyphRead R = ReadGlyph(Ch, Color, G);
   if (R != TGlyphRead::Drawn) return NoDrawResult(R);
-  DrawGlyphCells(X, Y, G, Color);
+  S = PutGlyphCells(Image, X, Y, G, Color, Attr);
   return G.Width;
+}
+
+// The screen shows the cells the renderer stored into a scratch image, each
+// written as a cell (a line feed or backspace in a glyph is drawn, never
+// obeyed), and is left with the cursor and text attribute of a glyph drawn
+// cell by cell.
+Byte DrawGlyph(Byte X, Byte Y, Byte Ch, bool Color) {
+  TConsoleImageRec Scratch{};
+  TGlyphStrokes S;
+  const Byte W = RenderGlyph(Scratch, X, Y, GetTextAttr(), Ch, Color, S);
+  if (!S.Drawn) return W;
+  for (const auto& [Col, Row] : S.Cells) {
+    const TCharInfo& Cell = Scratch.At(Col, Row);
+    WriteXY(Col, Row, Cell.Attr, std::string(1, static_cast<char>(Cell.Ch)));
+  }
+  if (S.LastAttr >= 0) SetTextAttr(static_cast<Byte>(S.LastAttr));
+  GotoXY(S.EndX, S.EndY);
+  return W;
 }
 
 Byte PutGlyph(TConsoleImageRec& Image, Byte X, Byte Y, Byte Attr, Byte Ch, bool Color) {
-  if (!IsValidFontHeader(TdfHeader)) return 0;
-  TGlyph G;
-  const TGlyphRead R = ReadGlyph(Ch, Color, G);
-  if (R != TGlyphRead::Drawn) return NoDrawResult(R);
-  // The corner is kept on the screen as the cursor keeps the screen
-  // routines' corner there, so that both draw the same cells.
-  PutGlyphCells(Image, std::clamp<Byte>(X, 1, 80), std::clamp<Byte>(Y, 1, 25), G, Color, Attr);
-  return G.Width;
+  TGlyphStrokes S;
+  return RenderGlyph(Image, X, Y, Attr, Ch, Color, S);
 }
 
 // One glyph of a text at (X, Y); the width it returns.

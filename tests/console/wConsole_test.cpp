@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,41 @@ TEST_F(Console, WriteXYPipeRestoresTheCallersAttributeAndCursor) {
   EXPECT_EQ(Row(7, 3, 4), "Hi");
   EXPECT_EQ(At(3, 7), 0x14);
   EXPECT_EQ(Row(9, 1, 1), "x");  // CR LF to row 8, then one row down
+}
+
+// The saved cursor comes back on every way out of its scope: the end, an
+// early return and an exception; the attribute only when it was kept.
+TEST_F(Console, SavedCursorIsPutBackOnEveryWayOut) {
+  struct TCase {
+    const char* Name;
+    bool KeepAttr;
+    int Exit;  // 0 the end of the scope, 1 an early return, 2 an exception
+  };
+  const TCase Cases[] = {{"end", false, 0}, {"return", false, 1}, {"throw", false, 2},
+                         {"end, attribute kept", true, 0}, {"return, attribute kept", true, 1},
+                         {"throw, attribute kept", true, 2}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    GotoXY(12, 7);
+    SetTextAttr(0x1E);
+    auto Body = [&] {
+      const TSavedCursor Saved(C.KeepAttr);
+      EXPECT_EQ(Saved.X(), 12);
+      EXPECT_EQ(Saved.Y(), 7);
+      GotoXY(70, 20);
+      SetTextAttr(0x4F);
+      if (C.Exit == 1) return;
+      if (C.Exit == 2) throw std::runtime_error("out");
+      GotoXY(1, 1);
+    };
+    if (C.Exit == 2)
+      EXPECT_THROW(Body(), std::runtime_error);
+    else
+      Body();
+    EXPECT_EQ(WhereX(), 12);
+    EXPECT_EQ(WhereY(), 7);
+    EXPECT_EQ(GetTextAttr(), C.KeepAttr ? 0x1E : 0x4F);
+  }
 }
 
 struct PlaceCase {

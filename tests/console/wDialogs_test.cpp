@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -792,7 +793,7 @@ struct ColorCase {
   const char* Name;
   Byte Start;
   std::vector<TKeyStep> Keys;
-  Byte Result;
+  std::optional<Byte> Result;  // nothing on Esc
 };
 
 TEST_F(DialogPicker, ColorPickerAnswersItsKeys) {
@@ -801,7 +802,7 @@ TEST_F(DialogPicker, ColorPickerAnswersItsKeys) {
   SixteenRights.push_back(kEnter);
   const ColorCase Cases[] = {
       {"Enter at once", 0x07, {kEnter}, 0x07},
-      {"Esc keeps the start", 0x1E, {kRight, kDown, kEsc}, 0x1E},
+      {"Esc answers nothing", 0x1E, {kRight, kDown, kEsc}, std::nullopt},
       {"Right", 0x07, {kRight, kEnter}, 0x08},
       {"Right stops at 15", 0x0F, {kRight, kEnter}, 0x0F},
       {"Left stops at 0", 0x10, {kLeft, kEnter}, 0x10},
@@ -811,7 +812,7 @@ TEST_F(DialogPicker, ColorPickerAnswersItsKeys) {
       {"Right across", 0x00, SixteenRights, 0x0F},
       {"other keys ignored", 0x07, {'x', kTab, kF1, kEnter}, 0x07},
       {"blink bit kept on Enter", 0x9F, {kEnter}, 0x9F},
-      {"blink bit kept on Esc", 0x9F, {kEsc}, 0x9F},
+      {"Esc from a blinking start", 0x9F, {kEsc}, std::nullopt},
       {"blink bit kept while moving", 0x9F, {kUp, kLeft, kEnter}, 0x8E},
   };
   for (const ColorCase& C : Cases) {
@@ -899,7 +900,7 @@ struct CharCase {
   const char* Name;
   Byte Start;
   std::vector<TKeyStep> Keys;
-  Byte Result;
+  std::optional<Byte> Result;  // nothing on Esc
 };
 
 TEST_F(DialogPicker, CharPickerAnswersItsKeys) {
@@ -908,7 +909,7 @@ TEST_F(DialogPicker, CharPickerAnswersItsKeys) {
   ToEnd.push_back(kEnter);
   const CharCase Cases[] = {
       {"Enter", 65, {kEnter}, 65},
-      {"Esc", 65, {kEsc}, 0},
+      {"Esc", 65, {kEsc}, std::nullopt},
       {"Left", 100, {kLeft, kEnter}, 99},
       {"Up", 65, {kUp, kEnter}, 49},
       {"Up stops at row 0", 5, {kUp, kEnter}, 5},
@@ -972,7 +973,7 @@ TEST_F(DialogPicker, TdfCharPickerAnswersItsKeys) {
       {"Up", '~', {kUp, kEnter}, 79},
       {"Left stops", '!', {kLeft, kEnter}, 33},
       {"Right stops", 'O', {kRight, kEnter}, 79},
-      {"Esc", 'A', {kEsc}, 0},
+      {"Esc", 'A', {kEsc}, std::nullopt},
       {"start below range", 0, {kEnter}, 33},
       {"start above range", 200, {kEnter}, 33},
   };

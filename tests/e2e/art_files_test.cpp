@@ -179,7 +179,7 @@ TEST_F(ArtFilesE2E, NativeFileWithSeveralLayersComesBackLayerForLayer) {
   std::string File;
   for (int L = 1; L <= 3; ++L) {
     std::string Rec(128, '\0');
-    const std::string Name = "Part " + std::to_string(L);
+    const std::string Name = std::string("Layer ") + static_cast<char>('A' + L - 1);
     Rec[0] = static_cast<char>(Name.size());
     Rec.replace(1, Name.size(), Name);
     Rec[13] = static_cast<char>(L);

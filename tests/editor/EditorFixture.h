@@ -59,12 +59,6 @@ class EditorTest : public TConsoleFixture {
     BeforeStart();
     TConsoleFixture::SetUp();
     MainMenu = new TMenuForm();
-    StatusBarOn = true;
-    RulerOn = false;
-    LastTab = 1;
-    LastDir = 0;
-    GrChar = TGrChar{};
-    Settings = TSettings{};
     ProcessEnded = false;
     ProcessEndCode = -1;
     EndProcess = ThrowProcessEnd;

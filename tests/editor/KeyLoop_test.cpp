@@ -1,8 +1,13 @@
 // The key loop's commands: colour keys, Tab stops, layer paging, selecting
 // a layer by number, the status-bar toggle, the exit question answered No,
 // and the shared routines.
+#include <functional>
+
 #include "EditorFixture.h"
+#include "wBlock.h"
+#include "wFontTool.h"
 #include "wStrUtil.h"
+#include "wTDF.h"
 
 namespace {
 
@@ -29,6 +34,117 @@ TEST_F(EditorKeyLoop, StartUpValues) {
   EXPECT_EQ(WhereX(), 1);
   EXPECT_EQ(WhereY(), 1);
   EXPECT_EQ(ScreenText(28, 25, 11), "Normal Mode");
+}
+
+// A second set-up starts every unit that holds state from its start values,
+// whatever the first run left behind; the terminal's size is kept.
+TEST_F(EditorKeyLoop, SettingUpAgainStartsEveryUnitAfresh) {
+  struct TUnit {
+    const char* Name;
+    std::function<void()> Dirty;
+    std::function<void()> Check;
+  };
+  const TUnit Units[] = {
+      {"typing",
+       [] {
+         GrChar.LoopX = 40;
+         GrChar.FadeList = "|04|05";
+         GrChar.LastGlyphW = 9;
+         TypedGlyphs.push_back(TTypedGlyph{3, 3, 3});
+       },
+       [] {
+         EXPECT_EQ(GrChar.LoopX, 1);
+         EXPECT_TRUE(GrChar.FadeList.empty());
+         EXPECT_EQ(GrChar.LastGlyphW, 0);
+         EXPECT_TRUE(TypedGlyphs.empty());
+       }},
+      {"editor switches",
+       [] {
+         StatusBarOn = false;
+         RulerOn = true;
+         LastTab = 9;
+       },
+       [] {
+         EXPECT_TRUE(StatusBarOn);
+         EXPECT_FALSE(RulerOn);
+         EXPECT_EQ(LastTab, 1);
+       }},
+      {"block mode",
+       [] {
+         Selection = TBlock{1, 2, 3, 4};
+         SourceBlock = TBlock{5, 6, 7, 8};
+         BoxSet = "abcdefghij";
+         BoxSetNo = 4;
+         BlockAttr = 0x1E;
+         BlockFontFile = "x.tdf";
+       },
+       [] {
+         EXPECT_EQ(Selection.X1 + Selection.Y1 + Selection.X2 + Selection.Y2, 0);
+         EXPECT_EQ(SourceBlock.X1 + SourceBlock.Y1 + SourceBlock.X2 + SourceBlock.Y2, 0);
+         EXPECT_TRUE(BoxSet.empty());
+         EXPECT_EQ(BoxSetNo, 0);
+         EXPECT_EQ(BlockAttr, 0);
+         EXPECT_TRUE(BlockFontFile.empty());
+       }},
+      {"font tool",
+       [] {
+         FontToolDir = "/fonts/";
+         FontToolTextX = 20;
+         FontToolTextY = 9;
+         FontToolTextColor = 4;
+       },
+       [] {
+         EXPECT_TRUE(FontToolDir.empty());
+         EXPECT_EQ(FontToolTextX, 1);
+         EXPECT_EQ(FontToolTextY, 3);
+         EXPECT_EQ(FontToolTextColor, 15);
+       }},
+      {"TheDraw collection",
+       [] {
+         TdfFileName = "y.tdf";
+         TdfFontCount = 3;
+         TdfCurFont = 2;
+       },
+       [] {
+         EXPECT_TRUE(TdfFileName.empty());
+         EXPECT_EQ(TdfFontCount, 0);
+         EXPECT_EQ(TdfCurFont, 1);
+       }},
+      {"line input",
+       [] {
+         InputLoChars = "\t\r\x1b";
+         InputHiChars = "H";
+         InputAttr = 0x70;
+         InputFillChar = '.';
+         InputFillAttr = 0x07;
+       },
+       [] {
+         EXPECT_EQ(InputLoChars, "\r");
+         EXPECT_TRUE(InputHiChars.empty());
+         EXPECT_EQ(InputAttr, 0x1F);
+         EXPECT_EQ(InputFillChar, static_cast<char>(0xB0));
+         EXPECT_EQ(InputFillAttr, 0x17);
+       }},
+      {"screen fields",
+       [] {
+         ConsoleInit(132, 43);  // a terminal larger than the picture
+         PausePrompt = "Wait";
+         SavedScreen.At(1, 1) = TCharInfo{0x1F, 'S'};
+       },
+       [] {
+         EXPECT_EQ(PausePrompt, "Press a Key to continue...");
+         EXPECT_EQ(SavedScreen.At(1, 1).Ch, 0);
+         EXPECT_EQ(ScreenWidth, 132);
+         EXPECT_EQ(ScreenHeight, 43);
+         EXPECT_EQ(ScreenMaxCol, 131);
+       }},
+  };
+  for (const TUnit& U : Units) U.Dirty();
+  InitEditorState();
+  for (const TUnit& U : Units) {
+    SCOPED_TRACE(U.Name);
+    U.Check();
+  }
 }
 
 TEST_F(EditorKeyLoop, ColourKeysChangeTheCurrentAttribute) {

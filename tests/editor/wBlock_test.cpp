@@ -803,7 +803,6 @@ class BlockToGlyph : public EditorTest {
   std::string Font;
   void SetUp() override {
     EditorTest::SetUp();
-    ResetFontState();
     Font = (Dir / "test.tdf").string();
   }
   void TearDown() override {

@@ -618,6 +618,53 @@ TEST_F(GlyphTest, AnInvalidHeaderDrawsNothingOnScreenOrInTheImage) {
   EXPECT_EQ(Image.At(1, 1).Ch, 0);
 }
 
+// The screen shows exactly the cells the glyph puts into an image, for
+// glyphs at the corners and edges, with empty rows, control bytes and cut
+// cells; both give the same width.
+TEST_F(GlyphTest, AGlyphDrawsTheSameCellsOnScreenAsIntoAnImage) {
+  struct TCase {
+    const char* Name;
+    Byte Type;
+    Bytes Glyph;
+    Byte X, Y;
+    int Cells;  // the cells drawn
+  };
+  const Bytes kGaps{2, 4, 13, 'a', 0x13, 13, 13, 'b', 0x24, 'c', 0x35, 0};
+  const TCase Cases[] = {
+      {"colour glyph", FontColor, kColorA, 10, 5, 3},
+      {"block glyph", FontBlock, kBlockB, 1, 1, 3},
+      {"cut at column 79", FontColor, kWide, 77, 3, 3},
+      {"cut at row 25", FontColor, kTall, 5, 24, 2},
+      {"corner 0,0 kept on screen", FontColor, kColorA, 0, 0, 3},
+      {"corner past the screen", FontBlock, kBlockB, 90, 30, 0},
+      {"bottom right cell", FontColor, kColorA, 79, 25, 1},
+      {"leading and empty rows", FontColor, kGaps, 30, 20, 3},
+      {"control bytes and a pipe", FontBlock, Bytes{5, 1, 'a', 10, 8, 27, '|', '0', '1', 0}, 40, 12, 7},
+      {"cut colour cell, no end byte", FontColor, Bytes{200, 200, 'x', 1, 'y'}, 60, 10, 1},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ResetFontState();
+    ASSERT_TRUE(LoadFontFile(Write("agree.tdf", Collection({TFontSpec{"Agree", C.Type, 1, {{'G', C.Glyph}}}}))));
+    const bool Color = C.Type == FontColor;
+    Fill(0, 0);
+    SetTextAttr(0x1B);
+    TConsoleImageRec Image{};
+    const Byte W1 = Color ? DrawColorGlyph(C.X, C.Y, 'G') : DrawBlockGlyph(C.X, C.Y, 'G');
+    const Byte W2 = Color ? PutColorGlyph(Image, C.X, C.Y, 'G') : PutBlockGlyph(Image, C.X, C.Y, 0x1B, 'G');
+    EXPECT_EQ(W1, C.Glyph[0]);
+    EXPECT_EQ(W2, C.Glyph[0]);
+    int Drawn = 0;
+    for (int Y = 1; Y <= 25; ++Y)
+      for (int X = 1; X <= 80; ++X) {
+        ASSERT_EQ(Ch(X, Y), static_cast<char>(Image.At(X, Y).Ch)) << "at " << X << "," << Y;
+        ASSERT_EQ(At(X, Y), Image.At(X, Y).Attr) << "at " << X << "," << Y;
+        Drawn += Image.At(X, Y).Ch != 0;
+      }
+    EXPECT_EQ(Drawn, C.Cells);
+  }
+}
+
 TEST_F(GlyphTest, ControlBytesInAGlyphAreCellsNotCursorMoves) {
   LoadBlock(Bytes{3, 1, 'a', 10, 8, 0});
   Fill(7, '.');

@@ -29,7 +29,7 @@ int main(int Argc, char** Argv) {
   WriteXY(1, 1, 7, "READY");
   std::string Result;
   if (What == "char") {
-    Result = NumToStr(PickChar(0));
+    Result = NumToStr(PickChar(0).value_or(0));
   } else if (What == "save") {
     char Cwd[PATH_MAX];
     const std::string Dir = getcwd(Cwd, sizeof Cwd) ? Cwd : ".";
