@@ -59,6 +59,9 @@ void KeyLoopPass() {
     if (RulerOn) ShowRuler();
   }
   if (StatusBarOn) DrawStatusBar();
+  // The key is answered on screen; a snapshot it took gets its file now,
+  // unless more keys are already waiting.
+  if (!KeyPressed()) WritePendingUndoFile();
 }
 
 void StartUp() {

@@ -30,6 +30,10 @@ std::array<TSnapshot, RingSize> Ring;
 std::vector<Byte> Order;
 // Order entries before this position have not been put back yet.
 std::size_t StepBack = 0;
+// The newest snapshot still waits for its file: it is written once the key
+// that took it has been answered, so a snapshot key shows as fast as any.
+bool FilePending = false;
+TConsoleImageRec PendingImage{};
 
 // The ring entry for a new snapshot: a free one, or the oldest.
 Byte TakeRingEntry() {
@@ -65,6 +69,7 @@ void ResetUndo() {
   ForgetScratchFiles();
   Order.clear();
   StepBack = 0;
+  FilePending = false;
 }
 
 std::string UndoFileName(int N) { return AddPathSlash(Settings.WorkDir) + "undo" + NumToStr(N) + ".ans"; }
@@ -78,7 +83,17 @@ void SaveUndoSnapshot(Byte Weight, const TConsoleImageRec& Image) {
   Ring[E].Image = Image;
   Order.push_back(E);
   StepBack = Order.size();
-  WriteSnapshotFile(Image);
+  // A snapshot taken while the last one still waits for its file writes
+  // that one first, so the ring of files keeps every snapshot in turn.
+  WritePendingUndoFile();
+  PendingImage = Image;
+  FilePending = true;
+}
+
+void WritePendingUndoFile() {
+  if (!FilePending) return;
+  FilePending = false;
+  WriteSnapshotFile(PendingImage);
 }
 
 void UndoRestore() {
@@ -113,6 +128,7 @@ void DropUndoSnapshots() {
 }
 
 void UndoStep() {
+  WritePendingUndoFile();
   SaveCursor();
   Undo.Index = static_cast<Byte>(Undo.Index - 1);
   if (Undo.Index == 1 || Undo.Index > 20) Undo.Index = 20;

@@ -27,11 +27,17 @@ void ResetUndo();
 std::string UndoFileName(int N);
 
 // Adds Weight and, when the counter reaches the limit, keeps Image (the
-// current layer's, CurLayer) as the newest snapshot and writes it to the next
-// snapshot file of the ring. A number whose name holds anything this run did
+// current layer's, CurLayer) as the newest snapshot and marks it for the next
+// snapshot file of the ring (written by WritePendingUndoFile). A number whose name holds anything this run did
 // not write (a link included) is skipped, so such a file is never touched;
 // the memory copy is kept even when no file can be written.
 void SaveUndoSnapshot(Byte Weight, const TConsoleImageRec& Image);
+
+// Writes the newest snapshot's file when it has not been written yet. The key
+// loop calls it when no key is waiting, after the key that took the snapshot
+// has been answered on screen; nothing is lost when it never runs, since
+// Ctrl-Z uses the copy in memory.
+void WritePendingUndoFile();
 
 // Ctrl-Z: the newest snapshot not yet put back replaces the image of the
 // layer it was taken of, which becomes the current layer, is shown and

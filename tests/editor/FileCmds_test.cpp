@@ -398,7 +398,10 @@ TEST_F(UndoTest, InsertModeTypingWritesOnTheFifthKey) {
 }
 
 TEST_F(UndoTest, WeightTwentyCommandsWriteTheRingInTurn) {
-  for (int K = 1; K <= 20; ++K) SaveUndoSnapshot(20, LayerImages[1]);
+  for (int K = 1; K <= 20; ++K) {
+    SaveUndoSnapshot(20, LayerImages[1]);
+    WritePendingUndoFile();
+  }
   for (int N = 1; N <= 19; ++N) EXPECT_TRUE(std::filesystem::exists(Dir / ("undo" + std::to_string(N) + ".ans"))) << N;
   EXPECT_FALSE(std::filesystem::exists(Dir / "undo20.ans"));
   EXPECT_EQ(Undo.Index, 2);  // the twentieth went to number 1 again
@@ -407,7 +410,7 @@ TEST_F(UndoTest, WeightTwentyCommandsWriteTheRingInTurn) {
 TEST_F(UndoTest, FilesOfOthersAreNeitherOverwrittenNorDeleted) {
   WriteFile("undo1.ans", "not ours");
   WriteFile("undo20.ans", "not ours either");
-  SaveUndoSnapshot(20, LayerImages[1]);
+  SaveUndoSnapshot(20, LayerImages[1]); WritePendingUndoFile();
   EXPECT_EQ(ReadFile("undo1.ans"), "not ours");
   EXPECT_TRUE(std::filesystem::exists(Dir / "undo2.ans"));
   DeleteUndoFiles();
@@ -418,9 +421,9 @@ TEST_F(UndoTest, FilesOfOthersAreNeitherOverwrittenNorDeleted) {
 
 TEST_F(UndoTest, CtrlZStepsBackThroughTheSnapshots) {
   LayerImages[1].At(1, 1) = {7, 'A'};
-  SaveUndoSnapshot(20, LayerImages[1]);
+  SaveUndoSnapshot(20, LayerImages[1]); WritePendingUndoFile();
   LayerImages[1].At(1, 1) = {7, 'B'};
-  SaveUndoSnapshot(20, LayerImages[1]);
+  SaveUndoSnapshot(20, LayerImages[1]); WritePendingUndoFile();
   LayerImages[1].At(1, 1) = {7, 'C'};
   Modified = false;
   Type("\x1a");

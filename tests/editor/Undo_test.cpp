@@ -44,7 +44,7 @@ class UndoRestoreTest : public EditorTest {
   void SnapshotOf(int L, char Ch) {
     CurLayer = static_cast<std::int8_t>(L);
     LayerImages[L].At(1, 1) = {7, static_cast<Byte>(Ch)};
-    SaveUndoSnapshot(20, CurLayerImage());
+    SaveUndoSnapshot(20, CurLayerImage()); WritePendingUndoFile();
   }
   // Ctrl-Z until nothing changes any more: the layer and first cell of
   // each picture put back.
@@ -105,7 +105,7 @@ TEST_F(UndoRestoreTest, EveryCellAndAttributeComesBackExactly) {
     ImageClearBlank(LayerImages[1]);
     C.Draw(LayerImages[1]);
     const TConsoleImageRec Want = LayerImages[1];
-    SaveUndoSnapshot(20, CurLayerImage());
+    SaveUndoSnapshot(20, CurLayerImage()); WritePendingUndoFile();
     ImageClearBlank(LayerImages[1]);
     Type(kCtrlZ);
     EXPECT_TRUE(SameCells(LayerImages[1], Want));
@@ -210,13 +210,13 @@ TEST_F(UndoRestoreTest, LinksNamedLikeSnapshotsAreLeftAlone) {
     fs::remove(Dir / "target.txt");
     if (C.TargetExists) WriteFile("target.txt", "the target");
     if (C.PlacedAfterTheSnapshot) {
-      SaveUndoSnapshot(20, CurLayerImage());
+      SaveUndoSnapshot(20, CurLayerImage()); WritePendingUndoFile();
       ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(Dir / "undo1.ans")));
       fs::remove(Dir / "undo1.ans");
     }
     fs::create_symlink("target.txt", Dir / "undo1.ans");
     Undo.Index = 1;
-    SaveUndoSnapshot(20, CurLayerImage());
+    SaveUndoSnapshot(20, CurLayerImage()); WritePendingUndoFile();
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Dir / "undo1.ans")));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Dir / "undo2.ans"))) << "the next number is used";
     DeleteUndoFiles();
