@@ -357,7 +357,7 @@ void ExitProgram() {
   if (!Yes) return;
   // A modified document is offered a save first, as New offers it; a
   // cancelled or failed save keeps the editor running with nothing lost.
-  if (Modified && ShowMsgBox(1, "Save File?") && !SaveAllLayersFile()) return;
+  if (!OfferSaveFile()) return;
   // Cleared in grey on black: the terminal is handed back in its plain
   // colours, whatever colour the last command left selected.
   SetTextAttr(7);
