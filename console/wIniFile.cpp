@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "wFileIO.h"
 #include "wStrUtil.h"
 
 namespace {
@@ -107,27 +108,19 @@ TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
   return TFileRead::Read;
 }
 
-// Writes Data as the whole of the regular file Name (created when missing);
-// anything else under that name is left alone.
+// Writes Data as the whole new text of Name, through the one safe write: a
+// write that fails leaves the old file whole. Only a regular file of its
+// own, or no file at all, is written: a link (a dangling one too) is read
+// through but belongs to someone else, and anything else under that name is
+// left alone.
 bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
   struct stat St {};
-  if (stat(Name.c_str(), &St) == 0 && (!S_ISREG(St.st_mode) || St.st_size > static_cast<off_t>(IniMaxSize)))
-    return false;
-  const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (Fd < 0) return false;
-  if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || ftruncate(Fd, 0) != 0) {
-    close(Fd);
+  if (lstat(Name.c_str(), &St) == 0) {
+    if (!S_ISREG(St.st_mode) || St.st_size > static_cast<off_t>(IniMaxSize)) return false;
+  } else if (errno != ENOENT) {
     return false;
   }
-  std::size_t Done = 0;
-  while (Done < Data.size()) {
-    const ssize_t N = write(Fd, Data.data() + Done, Data.size() - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) break;
-    Done += static_cast<std::size_t>(N);
-  }
-  const bool Closed = close(Fd) == 0;
-  return Done == Data.size() && Closed;
+  return WriteFileSafely(Name, Data);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // INI settings files: named sections of Key=Value lines, read and written as
 // text. Section and key names are compared without regard to case; values
-// are raw bytes. Saving rewrites the file keeping every line it does not
-// change (other sections, comments, blank and unreadable lines) in order,
-// each with its own line end.
+// are raw bytes. Saving writes the whole new text to a fresh file renamed
+// over the old one, keeping every line it does not change (other sections,
+// comments, blank and unreadable lines) in order, each with its own line end.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,8 @@
 // The program's settings file, in the current directory (the start-up
 // settings, the colour effects) or beside the executable (the fonts path).
 constexpr const char* SettingsFileName = "tarvello.ini";
+// What the editor says when the settings file cannot be written.
+constexpr const char* SettingsWriteError = "Cannot write tarvello.ini";
 
 // The largest settings file read; a bigger one reads as absent.
 constexpr std::size_t IniMaxSize = 1 << 20;
@@ -23,7 +25,8 @@ class TIniFile {
   // Loads FileName; a missing or unreadable file starts empty. Only a
   // regular file of at most IniMaxSize bytes is read: anything else under
   // that name (a FIFO, a device, a directory, a bigger file) reads as absent
-  // and is never written over.
+  // and is never written over. A symbolic link is read through (the file it
+  // names) but never written.
   explicit TIniFile(std::string FileName);
 
   const std::string& FileName() const { return Name; }
@@ -50,8 +53,9 @@ class TIniFile {
   void WriteInteger(std::string_view Section, std::string_view Key, std::int32_t Value);
   void WriteBool(std::string_view Section, std::string_view Key, bool Value);
 
-  // Writes the lines back to the file (creating it); false when the file
-  // cannot be written completely.
+  // Writes the lines back as the file's whole new content (creating it when
+  // absent); false, with the old file left whole, when it cannot be written
+  // completely or the name is a link or no regular file.
   bool UpdateFile() const;
 
  private:

@@ -769,7 +769,7 @@ bool BlockToFontChar(const TConsoleImageRec& Image) {
   }
   WriteXY(16, 22, 3, PausePrompt);
   ReadBlockKey();
-  return WriteFileSafely(BlockFontFile, File);
+  return ReplaceFontFile(BlockFontFile, File);
 }
 
 bool PasteFromFile(const std::string& FileName) {

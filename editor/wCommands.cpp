@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "wLineTools.h"
 #include "wMainMenu.h"
 #include "wMenuForm.h"
+#include "m_Output_Linux.h"
 #include "wNativeFile.h"
 #include "wScreens.h"
 #include "wSettings.h"
@@ -329,7 +331,7 @@ void FKeyChar(Byte K) {
 void ShutDown() {
   delete MainMenu;
   MainMenu = nullptr;
-  SaveSettings();
+  const bool SettingsSaved = SaveSettings();
   DeleteUndoFiles();
   // The output object sends what it still holds and puts back the terminal
   // settings it found; the process exit puts back those of the start.
@@ -337,6 +339,12 @@ void ShutDown() {
   ConsoleOut = nullptr;
   delete ConsoleIn;
   ConsoleIn = nullptr;
+  // The screen is gone by now: a settings file that could not be written is
+  // told on standard error, once the terminal is back in its own mode.
+  if (!SettingsSaved) {
+    TerminalRestore();
+    std::fprintf(stderr, "tarvello: %s; the settings were not saved\n", SettingsWriteError);
+  }
   EndProcess(0);
   std::abort();  // a hook that returns has no editor left to go back to
 }
@@ -349,7 +357,7 @@ void ExitProgram() {
   if (!Yes) return;
   // A modified document is offered a save first, as New offers it; a
   // cancelled or failed save keeps the editor running with nothing lost.
-  if (Modified && ShowMsgBox(1, "Save File?") && !SaveAllLayersFile()) return;
+  if (!OfferSaveFile()) return;
   // Cleared in grey on black: the terminal is handed back in its plain
   // colours, whatever colour the last command left selected.
   SetTextAttr(7);

@@ -77,7 +77,9 @@ void SaveDialog(bool AllLayers) {
     ShowMsgBox(0, kWriteError);
     return;
   }
-  Modified = false;
+  // Only a file that holds the whole document leaves nothing unsaved: one
+  // layer of several is not the document.
+  if ((AllLayers && Format == FormatAnsi) || LayerCount == 1) Modified = false;
   DocFileName = Name;
 }
 
@@ -90,12 +92,13 @@ void SaveAsDialog(const TConsoleImageRec& Image) {
 
 void ExportDialog() { SaveDialog(true); }
 
+bool OfferSaveFile() {
+  if (!Modified || !ShowMsgBox(1, "Save File?")) return true;
+  return SaveAllLayersFile();
+}
+
 void NewFile() {
-  if (Modified) {
-    if (ShowMsgBox(1, "Save File?") && !SaveAllLayersFile()) return;
-    ClearScreen();
-    Modified = false;
-  }
+  if (!OfferSaveFile()) return;
   ClearScreen();
   const int N = LayerCount;
   for (int I = 1; I <= N; ++I) DeleteLayer(static_cast<Byte>(I));
@@ -130,6 +133,7 @@ std::vector<std::string> ReadSauceComments(const std::string& FileName, Byte Cou
 }
 
 bool OpenFile() {
+  if (!OfferSaveFile()) return false;
   const std::string Name = OpenFileDialog(" Open File ", Settings.WorkDir, "*.*");
   if (Name.empty()) return false;
   const std::string Ext = UpperExt(Name);

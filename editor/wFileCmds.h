@@ -31,18 +31,26 @@ constexpr Byte FormatText = 3;
 constexpr Byte FormatLayer = 4;
 
 // Save As: the current layer in a chosen format. On success the chosen path
-// becomes the document's name and the modified flag is cleared; a failed
-// write is reported and changes neither.
+// becomes the document's name, and the modified flag is cleared when the
+// document has only that layer; a failed write is reported and changes
+// neither.
 void SaveAsDialog(const TConsoleImageRec& Image);
-// Export: all layers as one ANSI file, or the current layer as pipe code or
-// plain text; name and flag as Save As.
+// Export: all layers as one ANSI file (which clears the modified flag), or
+// the current layer as pipe code or plain text (name and flag as Save As).
 void ExportDialog();
+// Before the document is dropped (New, Open, Exit): a modified document is
+// asked "Save File?", and Yes runs Save File. True when the caller may go
+// on: nothing was unsaved, the answer was No, or the save succeeded; false
+// when the save was cancelled or failed.
+bool OfferSaveFile();
 // New: offers to save a modified document (a cancelled or failed save stops
 // New), then leaves one cleared "Layer #1", "untitled.ans" and no SAUCE.
 void NewFile();
-// Open: a whole document (".tvl" native, ".ans" ANSI) into the current layer
-// on. True when a name was chosen. A load that fails, or any other
-// extension, changes nothing and is reported.
+// Open: offers to save a modified document as New does (a cancelled or
+// failed save stops Open: false, nothing changed), then loads a whole
+// document (".tvl" native, ".ans" ANSI) into the current layer on. True
+// when a name was chosen. A load that fails, or any other extension,
+// changes nothing and is reported.
 bool OpenFile();
 // Open into the current layer: the first layer of a native file or the first
 // 25 lines of an ANSI file; the name and SAUCE state stay. True when loaded.

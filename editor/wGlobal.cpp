@@ -212,6 +212,6 @@ void TabRulerEditor() {
     GotoXY(X, RulerRow);
   }
   Settings.TabRuler = ShownRuler();
-  SaveSettings();
+  SaveSettingsOrTell();
   RestoreScreen(SavedScreen);
 }

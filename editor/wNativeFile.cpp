@@ -43,12 +43,17 @@ bool NativeLayersFromBytes(const Byte* Data, std::size_t Size, std::size_t MaxLa
 }
 
 bool SaveAllLayersFile() {
-  const std::string Name = SaveFileDialog(" Save File ", NamePart(DocFileName), Settings.WorkDir, "*.tvl");
+  // The offered name is the document's own with the native extension, so
+  // Enter never writes this format over the ANSI file the document came from.
+  const std::string Offered = ChangeExt(NamePart(DocFileName), "tvl");
+  const std::string Name = SaveFileDialog(" Save File ", Offered, Settings.WorkDir, "*.tvl");
   if (Name.empty()) return false;
   if (!WriteFileSafely(Name, AllLayersFileBytes())) {
     ShowMsgBox(0, "Error Writing File!");
     return false;
   }
+  // The file holds the whole document: nothing is left unsaved.
+  Modified = false;
   return true;
 }
 

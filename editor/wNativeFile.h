@@ -30,10 +30,11 @@ struct TNativeLayers {
 // False when the record area is not a whole number of records.
 bool NativeLayersFromBytes(const Byte* Data, std::size_t Size, std::size_t MaxLayers, TNativeLayers& Out);
 
-// Save File: asks the name (" Save File ", mask "*.tvl") and writes the
-// document; the file name and the modified flag stay. True when written;
+// Save File: asks the name (" Save File ", mask "*.tvl", offering the
+// document's name with the extension ".tvl") and writes the document; the
+// file name stays and the modified flag is cleared. True when written;
 // false when the dialog was cancelled or the write failed (then reported
-// in a message box and the old file kept).
+// in a message box, the old file kept and the flag left as it was).
 bool SaveAllLayersFile();
 
 // Reads a native file into the layers from FirstLayer on, adding layers as

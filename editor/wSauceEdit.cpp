@@ -106,7 +106,7 @@ void EditSauce() {
   Form.Execute();
   Box.Close();
   if (Form.Changed && ShowMsgBox(1, "Save changes?")) {
-    SaveSettings();
+    SaveSettingsOrTell();
     StoreSauceFields(Start, F, DocSauce);
     // The record is part of the document: New and Exit ask before it is lost.
     SetModified();

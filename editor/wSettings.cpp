@@ -1,5 +1,6 @@
 #include "wSettings.h"
 
+#include "wDialogs.h"
 #include "wIniFile.h"
 #include "wStrUtil.h"
 #include "wTyping.h"
@@ -54,4 +55,8 @@ bool SaveSettings(const std::string& FileName) {
   Ini.WriteInteger("Various", "SelCharSet", GrChar.SelCharSet);
   Ini.WriteString("Various", "Tab", Settings.TabRuler);
   return Ini.UpdateFile();
+}
+
+void SaveSettingsOrTell() {
+  if (!SaveSettings()) ShowMsgBox(0, SettingsWriteError);
 }

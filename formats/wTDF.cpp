@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -45,8 +46,8 @@ constexpr char OpenError[] = "Error Opening File!";
 // ---- file access --------------------------------------------------------------
 // Collections are only read through read-only descriptors, and only when
 // they are regular files (OpenChosenFile: a FIFO or a device put in their
-// place cannot make a read wait); the two edits (a header written back, a
-// collection appended) open for writing alone.
+// place cannot make a read wait); every write builds the collection's whole
+// new bytes and replaces the file safely.
 
 class TFd {
  public:
@@ -85,22 +86,22 @@ bool ReadAt(int Fd, std::int64_t Pos, std::size_t Count, std::vector<Byte>& Buf)
   return true;
 }
 
-bool WriteAll(int Fd, const Byte* Data, std::size_t Count) {
-  while (Count > 0) {
-    const ssize_t N = write(Fd, Data, Count);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) return false;
-    Data += N;
-    Count -= static_cast<std::size_t>(N);
-  }
-  return true;
-}
-
 // True when both names lead to one existing file.
 bool SameFile(const std::string& A, const std::string& B) {
   struct stat SA {}, SB {};
   if (A.empty() || B.empty() || stat(A.c_str(), &SA) != 0 || stat(B.c_str(), &SB) != 0) return false;
   return SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
+std::string_view AsBytes(const std::vector<Byte>& B) {
+  return std::string_view(reinterpret_cast<const char*>(B.data()), B.size());
+}
+
+// An existing collection is only edited when its owner lets this user write
+// it: a read-only collection stays as it is, as it would for an edit in place.
+bool CollectionWritable(const std::string& Name) {
+  struct stat St {};
+  return stat(Name.c_str(), &St) == 0 && S_ISREG(St.st_mode) && access(Name.c_str(), W_OK) == 0;
 }
 
 bool HaveCurrentFont() {
@@ -269,23 +270,16 @@ bool SelectFont(Byte Index) {
 
 bool WriteFontHeader() {
   if (!HaveCurrentFont()) return false;
-  int Fd;
-  do Fd = open(TdfFileName.c_str(), O_WRONLY | O_CLOEXEC);
-  while (Fd < 0 && errno == EINTR);
-  TFd F(Fd);
-  if (!F.Ok()) {
+  std::string Bytes;
+  if (!ReadChosenFile(TdfFileName, Bytes) || !CollectionWritable(TdfFileName)) {
     WriteLine(OpenError);
     return false;
   }
-  const Byte* P = reinterpret_cast<const Byte*>(&TdfHeader);
-  std::size_t Done = 0;
-  while (Done < TdfHeaderSize) {
-    const ssize_t N = pwrite(F.Get(), P + Done, TdfHeaderSize - Done, CurrentRecord().Position + static_cast<off_t>(Done));
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) return false;
-    Done += static_cast<std::size_t>(N);
-  }
-  return F.Close();
+  const std::size_t At = static_cast<std::size_t>(CurrentRecord().Position);
+  // A file cut short since it was listed has no header there to replace.
+  if (At + TdfHeaderSize > Bytes.size()) return false;
+  std::memcpy(Bytes.data() + At, &TdfHeader, TdfHeaderSize);
+  return ReplaceFontFile(TdfFileName, Bytes);
 }
 
 bool SetFontName(std::string_view Name) {
@@ -332,10 +326,7 @@ std::uint16_t HexBytesToWord(Byte Hi, Byte Lo) {
 
 bool CreateFontFile(const std::string& FileName, std::string_view FontName, Byte FontType) {
   if (FileName.empty()) return false;
-  const std::vector<Byte> Bytes = EmptyFontFileBytes(FontName, FontType);
-  TFd F(open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!F.Ok()) return false;
-  return WriteAll(F.Get(), Bytes.data(), Bytes.size()) && F.Close();
+  return WriteFileSafely(FileName, AsBytes(EmptyFontFileBytes(FontName, FontType)));
 }
 
 bool ExportFont(const std::string& FileName) {
@@ -353,14 +344,13 @@ bool ExportFont(const std::string& FileName) {
                 FontWord(TdfHeader.BlockSize), Block))
       return false;
   }
-  TFd Dst(open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!Dst.Ok()) {
-    WriteLine(OpenError);
-    return false;
-  }
-  return WriteAll(Dst.Get(), reinterpret_cast<const Byte*>(&TdfSignature), sizeof TdfSignature) &&
-         WriteAll(Dst.Get(), reinterpret_cast<const Byte*>(&TdfHeader), sizeof TdfHeader) &&
-         WriteAll(Dst.Get(), Block.data(), Block.size()) && Dst.Close();
+  std::vector<Byte> Out(sizeof TdfSignature + sizeof TdfHeader);
+  std::memcpy(Out.data(), &TdfSignature, sizeof TdfSignature);
+  std::memcpy(Out.data() + sizeof TdfSignature, &TdfHeader, sizeof TdfHeader);
+  Out.insert(Out.end(), Block.begin(), Block.end());
+  if (WriteFileSafely(FileName, AsBytes(Out))) return true;
+  WriteLine(OpenError);
+  return false;
 }
 
 bool AppendFontFile(const std::string& FileName) {
@@ -374,17 +364,22 @@ bool AppendFontFile(const std::string& FileName) {
   if (Bytes.size() < TdfSignatureSize) return false;
   std::memcpy(&Sig, Bytes.data(), sizeof Sig);
   if (!IsFontSignature(Sig)) return false;
-  int Fd;
-  do Fd = open(TdfFileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  while (Fd < 0 && errno == EINTR);
-  TFd Dst(Fd);
-  if (!Dst.Ok()) {
+  std::string Grown;
+  if (!ReadChosenFile(TdfFileName, Grown) || !CollectionWritable(TdfFileName)) {
     WriteLine(OpenError);
     return false;
   }
-  return WriteAll(Dst.Get(), reinterpret_cast<const Byte*>(Bytes.data()) + TdfSignatureSize,
-                  Bytes.size() - TdfSignatureSize) &&
-         Dst.Close();
+  Grown.append(Bytes, TdfSignatureSize, std::string::npos);
+  return ReplaceFontFile(TdfFileName, Grown);
+}
+
+bool ReplaceFontFile(const std::string& FileName, std::string_view Bytes) {
+  // Through a link the edit reaches the collection it names, as the font
+  // list read it; the link itself stays.
+  char Real[PATH_MAX];
+  const std::string Target = realpath(FileName.c_str(), Real) != nullptr ? std::string(Real) : FileName;
+  if (!CollectionWritable(Target)) return false;
+  return WriteFileSafely(Target, Bytes);
 }
 
 void SetFontTypeByName(std::string_view Name) {

@@ -137,6 +137,10 @@ std::vector<Byte> EmptyFontFileBytes(std::string_view FontName, Byte FontType);
 
 // ---- collection files -------------------------------------------------------------
 
+// Every write of a collection builds its whole new bytes and replaces the
+// file safely (a fresh file renamed over it): a write that fails leaves the
+// file as it was.
+
 // Opens a collection, lists its fonts and makes the last one current. A
 // missing file, a bad signature or a file without a valid header gives
 // false and leaves the collection loaded before as it was, file name and all.
@@ -167,6 +171,10 @@ bool ExportFont(const std::string& FileName);
 // Appends the fonts of the collection FileName to the open one. Refuses the
 // open collection itself and a file without the signature.
 bool AppendFontFile(const std::string& FileName);
+// Bytes as the whole new content of the existing collection FileName (through
+// a link, of the file it names); false, the file unchanged, when it may not
+// be written or the write fails.
+bool ReplaceFontFile(const std::string& FileName, std::string_view Bytes);
 // Not called by the editor.
 void SetFontTypeByName(std::string_view Name);
 bool IsFontFile(const std::string& FileName);

@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "FileSizeLimit.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -328,6 +330,55 @@ TEST_F(IniFileTest, MalformedLinesAreKeptAndIgnored) {
   EXPECT_EQ(Ini.ReadString("", "", "d"), "d");
   ASSERT_TRUE(Ini.UpdateFile());
   EXPECT_EQ(Get(), Before);
+}
+
+TEST_F(IniFileTest, ALinkIsReadThroughButNeverWritten) {
+  const std::string Target = (Dir / "real.ini").string();
+  const std::string Text = "[Various]\r\nTabs=6\r\n[FontFx1]\r\nx=1\r\n";
+  std::ofstream(Target, std::ios::binary) << Text;
+  fs::create_symlink("real.ini", Path);
+  {
+    TIniFile Ini(Path);
+    EXPECT_FALSE(Ini.Refused());
+    EXPECT_EQ(Ini.ReadInteger("Various", "Tabs", 2), 6);
+    Ini.WriteInteger("Various", "Tabs", 4);
+    EXPECT_FALSE(Ini.UpdateFile());
+  }
+  EXPECT_EQ(fs::read_symlink(Path), "real.ini");
+  EXPECT_EQ(Get(), Text);
+  // A dangling link reads as no file, and nothing is made where it points.
+  fs::remove(Path);
+  fs::create_symlink("missing.ini", Path);
+  {
+    TIniFile Ini(Path);
+    EXPECT_EQ(Ini.ReadInteger("Various", "Tabs", 2), 2);
+    Ini.WriteInteger("Various", "Tabs", 4);
+    EXPECT_FALSE(Ini.UpdateFile());
+  }
+  EXPECT_EQ(fs::read_symlink(Path), "missing.ini");
+  EXPECT_FALSE(fs::exists(Dir / "missing.ini"));
+}
+
+TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {
+  // More than a page of foreign sections, so a write cut short would show.
+  std::string Text = "[Various]\nTabs=6\n";
+  for (int I = 1; I <= 200; ++I) Text += "[CaseFx" + std::to_string(I) + "]\r\nUpper=|15\r\n";
+  Put(Text);
+  TIniFile Ini(Path);
+  Ini.WriteInteger("Various", "Tabs", 4);
+  {
+    const TFileSizeLimit Full(4096);  // as a disk that fills after 4096 bytes
+    EXPECT_FALSE(Ini.UpdateFile());
+  }
+  EXPECT_EQ(Get(), Text);
+  std::size_t Entries = 0;
+  for (const auto& E : fs::directory_iterator(Dir)) (void)E, ++Entries;
+  EXPECT_EQ(Entries, 1u);  // no temporary file left behind
+  // With room, the whole new text: the foreign sections and their line ends kept.
+  ASSERT_TRUE(Ini.UpdateFile());
+  std::string Want = Text;
+  Want.replace(Want.find("Tabs=6"), 6, "Tabs=4");
+  EXPECT_EQ(Get(), Want);
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeWrittenReportsFailure) {

@@ -131,6 +131,21 @@ class EditorSession : public ::testing::Test {
   }
 
   void ExitEditor() { ExitThroughTheQuestion(T); }
+
+  // Alt-S, ANSI, the name typed into the name field, preparation None;
+  // waits until the file is there.
+  void SaveAnsi(const std::string& Name) {
+    const std::string Tab(keybytes::Tab), Enter(keybytes::Enter);
+    T.Write(Alt('s'));
+    ASSERT_TRUE(T.WaitForText("Text Only")) << T.Dump();
+    T.Write(Enter);
+    ASSERT_TRUE(T.WaitForText("File Name")) << T.Dump();
+    T.WriteKeys({Tab, Tab, keybytes::Ctrl('y'), Name, Enter}, 60);
+    ASSERT_TRUE(T.WaitForText("Clear Screen")) << T.Dump();
+    T.Write(Enter);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.FileExists(Name) && !T.ScreenContains("Clear Screen"); })) << T.Dump();
+    T.WaitForQuiet(80);
+  }
 };
 
 }  // namespace editor_e2e

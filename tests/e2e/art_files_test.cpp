@@ -69,24 +69,16 @@ class ArtFilesE2E : public EditorSession {
  protected:
   bool Quiet() { return T.WaitForQuiet(80); }
 
-  // Alt-S, ANSI, the name typed into the name field, preparation None.
-  void SaveAnsi(const std::string& Name) {
-    T.Write(Alt('s'));
-    ASSERT_TRUE(T.WaitForText("Text Only")) << T.Dump();
-    T.Write(kEnter);
-    ASSERT_TRUE(T.WaitForText("File Name")) << T.Dump();
-    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter}, 60);
-    ASSERT_TRUE(T.WaitForText("Clear Screen")) << T.Dump();
-    T.Write(kEnter);
-    ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("Clear Screen"); })) << T.Dump();
-    Quiet();
-    ASSERT_TRUE(T.FileExists(Name)) << T.Dump();
-  }
-
   // Alt-O with the file's own name as the mask, so it is the one listed.
+  // Unsaved work is asked "Save File?" first: No.
   void Open(const std::string& Name) {
     T.Write(Alt('o'));
-    ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
+    ASSERT_TRUE(T.WaitUntil([&] { return T.ScreenContains("File Mask") || T.ScreenContains("Save File?"); }))
+        << T.Dump();
+    if (T.ScreenContains("Save File?")) {
+      T.Write("n");
+      ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
+    }
     T.WriteKeys({kTab, kTab, kClearField, Name, kEnter, kTab, kTab, kEnter}, 60);
   }
   void OpenAndWait(const std::string& Name) {
@@ -206,10 +198,9 @@ TEST_F(ArtFilesE2E, NativeFileWithSeveralLayersComesBackLayerForLayer) {
   const TGrid Two = Screen(T, 24);
   SaveNative("again.tvl");
   EXPECT_EQ(T.ReadFile("again.tvl").size(), 3u * 8135);
-  T.WriteEsc();
-  TypeUntil("mn", [&] { return T.ScreenContains("Save File?"); });
-  TypeUntil("n", [&] { return Bar().find("untitled.ans") != std::string::npos; });
-  Quiet();
+  // Saved: New asks nothing.
+  NewFile();
+  EXPECT_FALSE(T.ScreenContains("Save File?"));
   EXPECT_EQ(Text(1, 1, 10), std::string(10, ' '));
   OpenAndWait("again.tvl");
   GoToLayer(2);

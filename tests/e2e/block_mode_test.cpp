@@ -241,7 +241,9 @@ TEST_F(BlockMode, AMovedPictureIsSavedAndReopenedCellForCell) {
   Mark(kEnd + kPgDn, 80, 25);
   Finish("e");
   ASSERT_EQ(Line(5, 31, 32), "  ");
-  TypeUntil(Alt('o'), [&] { return T.ScreenContains(" Open File "); });
+  // The erase is unsaved work: Open asks first, and No opens.
+  TypeUntil(Alt('o'), [&] { return T.ScreenContains("Save File?"); });
+  TypeUntil("n", [&] { return T.ScreenContains(" Open File "); });
   TypeUntil("unti", [&] { return T.ScreenContains("[unti]"); });
   TypeUntil("\r", [&] { return !T.ScreenContains(" Open File ") && T.Char(31, 5) == 'a'; });
   T.WaitForQuiet(100);

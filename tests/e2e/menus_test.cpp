@@ -356,10 +356,10 @@ TEST_F(MenuFiles, ASauceRecordEditedSavedAndReopenedIsTheSameRecord) {
   ASSERT_EQ(T.ReadFile("pic.tvl").size(), 8135u + 128u);
   EXPECT_EQ(Tail("pic.tvl"), Want);
 
-  // New (the edit made the document modified: No to "Save File?"), then
-  // open the native file again.
-  Menu("n", [&] { return T.ScreenContains("Save File?"); });
-  TypeUntil("n", [&] { return Bar().find("untitled.ans") != std::string::npos; });
+  // New (Save File left nothing unsaved: no question), then open the
+  // native file again.
+  Menu("n", [&] { return Bar().find("untitled.ans") != std::string::npos; });
+  EXPECT_FALSE(T.ScreenContains("Save File?"));
   EXPECT_EQ(Text(1, 1, 5), "     ");
   OpenListed(1, "pic.tvl");
   EXPECT_EQ(Text(1, 1, 5), "hello");
@@ -408,7 +408,8 @@ TEST_F(MenuFiles, ExitAnsweredNoToTheSaveEndsWithoutWriting) {
 
 TEST_F(MenuFiles, OpenCancelledPutsTheLayerBackAndLayerClearMakesNewAsk) {
   TypeTo("ab", 3, 1);
-  Menu("mo", [&] { return T.ScreenContains("File Mask"); });
+  Menu("mo", [&] { return T.ScreenContains("Save File?"); });
+  TypeUntil("n", [&] { return T.ScreenContains("File Mask"); });
   T.WriteEsc();
   T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; });
   T.WaitForQuiet(100);

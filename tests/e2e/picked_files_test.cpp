@@ -42,7 +42,10 @@ class PickedFiles : public EditorSession {
 TEST_F(PickedFiles, AFifoOrALinkToADeviceInTheOpenDialogIsRefusedAtOnce) {
   TypeTo("abc", 4, 1);
   for (const std::string Name : {"pipe.ans", "zero.ans"}) {
+    // The unsaved picture is offered for saving first: No.
     T.Write(Alt('o'));
+    ASSERT_TRUE(T.WaitForText("Save File?")) << T.Dump();
+    T.Write("n");
     ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
     T.WriteKeys({kTab, kTab, kClearField, Name, kEnter, kTab, kTab, kEnter}, 60);
     ASSERT_TRUE(T.WaitForText("Error Opening File!")) << Name << "\n" << T.Dump();

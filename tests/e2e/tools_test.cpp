@@ -250,7 +250,10 @@ TEST_F(ToolsSession, ToolResultsSurviveSavingAndOpeningAgain) {
   ASSERT_TRUE(T.WaitUntil([&] { return T.FileExists("a.ans") && !T.ScreenContains("Clear Screen"); })) << T.Dump();
 
   TypeUntil(kUp + kUp + Alt('m') + Alt('m') + Alt('m'), [&] { return Text(38, 1, 3) == "   "; });  // the rows go
+  // The deleted rows are unsaved work: Open asks first, and No opens.
   T.Write(Alt('o'));
+  ASSERT_TRUE(T.WaitForText("Save File?")) << T.Dump();
+  T.Write("n");
   ASSERT_TRUE(T.WaitForText(" Open File ")) << T.Dump();
   ASSERT_TRUE(T.WaitForText("a.ans")) << T.Dump();
   T.WriteKeys({"\r"});

@@ -464,7 +464,109 @@ TEST_F(FileCommandTest, SaveAsWritesTheLayerAndTakesTheName) {
   Queue(std::string("\x1b[B\r") + NameKeys("two.mys") + "\x1b[B\x1b[B\x1b[B\x1b[B\r");  // Mystic, prep None
   ExportDialog();
   EXPECT_EQ(ReadFile("two.mys"), PipeFileBytes(LayerImages[1], 5, 25));
-  EXPECT_FALSE(Modified);
+  EXPECT_EQ(NamePart(DocFileName), "two.mys");
+}
+
+TEST_F(FileCommandTest, OnlyAFileOfTheWholeDocumentClearsTheModifiedFlag) {
+  const std::string Down = "\x1b[B";
+  struct Case {
+    const char* Name;
+    bool Export;
+    std::string Format;  // the format picker's keys
+    std::string After;   // the preparation picker's keys, when it asks
+    int Layers;
+    bool StillModified;
+  } Cases[] = {
+      {"a1.ans", false, "\r", "\r", 1, false},
+      {"a2.ans", false, "\r", "\r", 2, true},
+      {"m2.mys", false, Down + "\r", Down + Down + Down + Down + "\r", 2, true},
+      {"t2.asc", false, Down + Down + "\r", "", 2, true},
+      {"t1.asc", false, Down + Down + "\r", "", 1, false},
+      {"em2.mys", true, Down + "\r", Down + Down + Down + Down + "\r", 2, true},
+      {"et2.asc", true, Down + Down + "\r", "", 2, true},
+      {"ea2.ans", true, "\r", "\r", 2, false},  // every layer in the file
+  };
+  for (const Case& C : Cases) {
+    while (LayerCount > 1) DeleteLayer(LayerCount);
+    AddLayers(C.Layers);
+    Modified = true;
+    Queue(C.Format + NameKeys(C.Name) + C.After);
+    if (C.Export) ExportDialog();
+    else SaveAsDialog(CurLayerImage());
+    EXPECT_TRUE(Keys.Done()) << C.Name;
+    EXPECT_TRUE(FileExists((Dir / C.Name).string())) << C.Name;
+    EXPECT_EQ(NamePart(DocFileName), C.Name);
+    EXPECT_EQ(Modified, C.StillModified) << C.Name;
+  }
+}
+
+TEST_F(FileCommandTest, SaveFileOffersTheDocumentsNameAsANativeFile) {
+  const struct {
+    const char* Doc;
+    const char* Offered;
+  } Cases[] = {
+      {"untitled.ans", "untitled.tvl"},
+      {"/elsewhere/foo.ans", "foo.tvl"},
+      {"notes", "notes.tvl"},
+      {"a.b.ANS", "a.b.tvl"},
+  };
+  for (const auto& C : Cases) {
+    DocFileName = C.Doc;
+    Modified = true;
+    Queue("\t\t\r");  // Enter in the name field: the offered name
+    EXPECT_TRUE(SaveAllLayersFile()) << C.Doc;
+    EXPECT_EQ(ReadFile(C.Offered), AllLayersFileBytes()) << C.Doc;
+    EXPECT_FALSE(Modified) << C.Doc;
+    EXPECT_EQ(DocFileName, C.Doc);
+  }
+  // Opened from foo.ans: the art file is not what Save File writes.
+  WriteFile("foo.ans", "foo art");
+  DocFileName = (Dir / "foo.ans").string();
+  Queue("\t\t\ry");  // foo.tvl is there from before: overwrite? yes
+  EXPECT_TRUE(SaveAllLayersFile());
+  EXPECT_EQ(ReadFile("foo.ans"), "foo art");
+  // A failed write: reported, the flag stays.
+  std::filesystem::create_directory(Dir / "dir.tvl");
+  Modified = true;
+  Queue(NameKeys("dir.tvl") + "y ");  // overwrite? yes; the message's key
+  EXPECT_FALSE(SaveAllLayersFile());
+  EXPECT_TRUE(Keys.Done());
+  EXPECT_TRUE(Modified);
+}
+
+TEST_F(FileCommandTest, OpenOffersToSaveUnsavedWorkFirst) {
+  WriteFile("art.ans", "art");
+  std::filesystem::create_directory(Dir / "dir.tvl");
+  struct Case {
+    const char* What;
+    std::string Keys;
+    bool Result, Opened;
+  } Cases[] = {
+      {"save cancelled", "y\x1b", false, false},
+      {"save failed", "y" + NameKeys("dir.tvl") + "y ", false, false},
+      {"saved", "y" + NameKeys("mine.tvl") + OpenKeys("art.ans"), true, true},
+      {"not saved", "n" + OpenKeys("art.ans"), true, true},
+  };
+  for (const Case& C : Cases) {
+    Modified = false;
+    NewFile();
+    AddLayers(2);
+    Mark(1, 'x');
+    Mark(2, 'y');
+    Modified = true;
+    Queue(C.Keys);
+    EXPECT_EQ(OpenFile(), C.Result) << C.What;
+    EXPECT_TRUE(Keys.Done()) << C.What;
+    EXPECT_EQ(RowStart(LayerImages[1], 1, 3), C.Opened ? "art" : "x  ") << C.What;
+    EXPECT_EQ(MarkOf(2), 'y') << C.What;
+    EXPECT_EQ(Modified, !C.Opened) << C.What;
+    EXPECT_EQ(NamePart(DocFileName), C.Opened ? "art.ans" : "untitled.ans") << C.What;
+  }
+  EXPECT_EQ(ReadFile("mine.tvl").size(), 2u * 8135);
+  // Nothing unsaved: no question.
+  Queue(OpenKeys("art.ans"));
+  EXPECT_TRUE(OpenFile());
+  EXPECT_TRUE(Keys.Done());
 }
 
 TEST_F(FileCommandTest, CancelledOrFailedSaveChangesNothing) {
@@ -533,7 +635,7 @@ TEST_F(FileCommandTest, OpenTakesTheDocumentNameSauceAndComments) {
   const std::string Lines = std::string(64, 'a') + std::string(64, 'b');
   WriteFile("art.ans", std::string("hi\x1a") + "COMNT" + Lines + RecordBytes(MakeSauce("Art", 2)));
   Modified = true;
-  Queue(OpenKeys("art.ans"));
+  Queue("n" + OpenKeys("art.ans"));  // Save File? no
   EXPECT_TRUE(OpenFile());
   EXPECT_TRUE(HasSauce);
   EXPECT_EQ(std::string(DocSauce.Title, 3), "Art");
@@ -576,7 +678,7 @@ TEST_F(FileCommandTest, OpenOfAnotherTypeOrADamagedFileChangesNothing) {
   std::filesystem::create_symlink("/dev/zero", "zero.tvl");
   std::filesystem::create_symlink("pipe.ans", "topipe.ans");
   for (const char* Name : {"notes.txt", "bad.tvl", "pipe.ans", "pipe.tvl", "zero.ans", "zero.tvl", "topipe.ans"}) {
-    Queue(OpenKeys(Name) + " ");  // the message's key
+    Queue("n" + OpenKeys(Name) + " ");  // Save File? no; the message's key
     EXPECT_TRUE(OpenFile()) << Name;
     EXPECT_EQ(RowStart(LayerImages[1], 1, 1), "7") << Name;
     EXPECT_EQ(DocFileName, "untitled.ans") << Name;
@@ -621,4 +723,47 @@ TEST_F(FileCommandTest, OpenIntoLayerKeepsNameAndSauce) {
     EXPECT_EQ(LayerName(LayerRecs[2]), "First") << Name;
   }
   EXPECT_TRUE(Keys.Done());
+}
+
+TEST_F(FileCmdsTest, SauceRecordIsKeptWhenTheRecordsFillTheLayersUpToThirty) {
+  // Records numbered 1..N, then a SAUCE record, read from layer First of a
+  // document of Have layers.
+  struct Case {
+    int Have, First, Records, WantLayers;
+    bool Note;  // records beyond the thirtieth layer: skipped with a note
+  } Cases[] = {
+      {1, 1, 30, 30, false},  // fills the document exactly
+      {5, 5, 26, 30, false},  // fills it exactly from the current layer
+      {6, 6, 26, 30, true},   // one more than fits
+      {1, 1, 33, 30, true},
+      {1, 1, 29, 29, false},
+  };
+  for (const Case& C : Cases) {
+    std::string Bytes;
+    TLayerRec Rec{};
+    TConsoleImageRec Image{};
+    ClearImage(Image);
+    for (int K = 1; K <= C.Records; ++K) {
+      Rec.Index = static_cast<Byte>(K);
+      Bytes += LayerFileBytes(Image, Rec);
+    }
+    const RecSauceInfo Sauce = MakeSauce("Thirty", 0);
+    WriteFile("full.tvl", Bytes + RecordBytes(Sauce));
+    while (LayerCount > 1) DeleteLayer(LayerCount);
+    AddLayers(C.Have);
+    ClearDocSauce();
+    if (C.Note) Queue(" ");
+    RecSauceInfo S;
+    ASSERT_TRUE(LoadAllLayersFile((Dir / "full.tvl").string(), C.First, S)) << C.Records;
+    EXPECT_TRUE(Keys.Done()) << C.Records;
+    EXPECT_EQ(LayerCount, C.WantLayers) << C.Records;
+    EXPECT_EQ(LayerRecs[LayerCount].Index, C.WantLayers - C.First + 1) << C.Records;
+    EXPECT_TRUE(HasSauce) << C.Records;
+    EXPECT_EQ(std::memcmp(&S, &Sauce, sizeof S), 0) << C.Records;
+    // Saved again, the document is a native file that opens.
+    DocSauce = S;
+    WriteFile("again.tvl", AllLayersFileBytes());
+    ASSERT_EQ(FileSizeOf((Dir / "again.tvl").string()), static_cast<std::int64_t>(8135 * LayerCount + 128));
+    EXPECT_EQ(std::memcmp(ReadFile("again.tvl").data() + 8135 * LayerCount, &Sauce, 128), 0) << C.Records;
+  }
 }

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "ConsoleTestKit.h"
+#include "FileSizeLimit.h"
 #include "TdfBuilder.h"
 #include "wFileIO.h"
 #include "wImageBuf.h"
@@ -385,6 +387,66 @@ TEST_F(TdfTest, AppendRefusesItselfAndFilesWithoutTheSignature) {
     EXPECT_FALSE(AppendFontFile(File)) << What;
     EXPECT_EQ(Read(F), Mine) << What;
   }
+}
+
+TEST_F(TdfTest, AFailedWriteLeavesEveryCollectionAsItWas) {
+  const Bytes Mine = Collection({TFontSpec{"One", FontColor, 1, {{'A', kColorA}}}, TFontSpec{"Two"}});
+  const Bytes Theirs = Collection({TFontSpec{"Three", FontBlock, 1, {{'B', kBlockB}}}});
+  const Bytes Old = Collection({TFontSpec{"Old"}});
+  const std::string G = Write("theirs.tdf", Theirs);
+  struct TEdit {
+    const char* What;
+    bool (*Edit)(const std::string& Other);
+    std::size_t Room;  // bytes a file may grow to before the disk is full
+  };
+  const std::vector<TEdit> Edits = {
+      {"name", [](const std::string&) { return SetFontName("Renamed"); }, 100},
+      {"spacing", [](const std::string&) { return SetFontSpacing(9); }, 100},
+      {"type", [](const std::string&) { return SetFontType(0); }, 100},
+      // Room for part of the other collection: it must not land half.
+      {"append", [](const std::string& Other) { return AppendFontFile(Other); }, Mine.size() + 50},
+      {"glyph", [](const std::string&) { return ReplaceFontFile(TdfFileName, std::string(600, 'g')); }, 500},
+  };
+  for (const TEdit& E : Edits) {
+    const std::string F = Write("mine.tdf", Mine);
+    ASSERT_TRUE(LoadFontFile(F)) << E.What;
+    {
+      const TFileSizeLimit Full(E.Room);
+      EXPECT_FALSE(E.Edit(G)) << E.What;
+    }
+    EXPECT_EQ(Read(F), Mine) << E.What;
+  }
+  // A new collection over an old one, and over a directory in the way.
+  const std::string F = Write("mine.tdf", Mine);
+  ASSERT_TRUE(LoadFontFile(F));
+  const std::string OldFile = Write("old.tdf", Old);
+  {
+    const TFileSizeLimit Full(100);
+    EXPECT_FALSE(ExportFont(OldFile));
+    EXPECT_FALSE(CreateFontFile(OldFile, "New", FontColor));
+  }
+  EXPECT_EQ(Read(OldFile), Old);
+  ASSERT_EQ(mkdir(Path("dir.tdf").c_str(), 0755), 0);
+  EXPECT_FALSE(ExportFont(Path("dir.tdf")));
+  EXPECT_FALSE(CreateFontFile(Path("dir.tdf"), "New", FontColor));
+  EXPECT_TRUE(DirExists(Path("dir.tdf")));
+  // No temporary file is left behind by any of them.
+  std::size_t Entries = 0;
+  for (const auto& E : std::filesystem::directory_iterator(Dir)) Entries += E.path().filename().string()[0] == '.';
+  EXPECT_EQ(Entries, 0u);
+}
+
+TEST_F(TdfTest, EditsThroughALinkReachTheCollectionItNames) {
+  const Bytes Mine = Collection({TFontSpec{"One"}});
+  const std::string F = Write("real.tdf", Mine);
+  const std::string L = Path("link.tdf");
+  ASSERT_EQ(symlink("real.tdf", L.c_str()), 0);
+  ASSERT_TRUE(LoadFontFile(L));
+  ASSERT_TRUE(SetFontSpacing(4));
+  struct stat St {};
+  ASSERT_EQ(lstat(L.c_str(), &St), 0);
+  EXPECT_TRUE(S_ISLNK(St.st_mode));
+  EXPECT_EQ(Read(F)[20 + 22], 4);
 }
 
 TEST_F(TdfTest, IsFontFileWantsTheExactSignatureAndAHeader) {
