@@ -776,7 +776,18 @@ std::int64_t TFileBuffer::SizeBytes() {
 
 std::int64_t TFileBuffer::SizeRecords() { return SizeBytes() / RecSize; }
 
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, bool Durable) {
+bool WriteAllBytes(int Fd, std::string_view Bytes) {
+  std::size_t Done = 0;
+  while (Done < Bytes.size()) {
+    const ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return false;
+    Done += static_cast<std::size_t>(N);
+  }
+  return true;
+}
+
+bool WriteFileSafely(const std::string& FileName, std::string_view Bytes) {
   if (FileName.empty()) return false;
   std::string Dir = PathPart(FileName);
   std::string Tmpl = (Dir.empty() ? std::string() : AddPathSlash(Dir)) + "." + NamePart(FileName) + ".XXXXXX";
@@ -801,15 +812,8 @@ bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, bool D
     Mode = 0666 & ~Mask;
   }
   fchmod(Fd, Mode);  // a failure here leaves the file private, which is no loss
-  bool Ok = true;
-  std::size_t Done = 0;
-  while (Ok && Done < Bytes.size()) {
-    ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) Ok = false;
-    else Done += static_cast<std::size_t>(N);
-  }
-  if (Ok && Durable && fsync(Fd) != 0) Ok = false;
+  bool Ok = WriteAllBytes(Fd, Bytes);
+  if (Ok && fsync(Fd) != 0) Ok = false;
   if (close(Fd) != 0) Ok = false;
   if (Ok && rename(TmpName.c_str(), FileName.c_str()) != 0) Ok = false;
   if (!Ok) unlink(TmpName.c_str());

@@ -125,11 +125,13 @@ bool ReadChosenFile(const std::string& FileName, std::string& Bytes, bool RetryD
 // cannot be opened or read.
 bool ReadChosenFileTail(const std::string& FileName, std::size_t Count, std::string& Bytes);
 
+// Writes all of Bytes to the open descriptor Fd; false when a write fails.
+bool WriteAllBytes(int Fd, std::string_view Bytes);
+
 // Writes Bytes as the whole new content of FileName: into a fresh file in
-// the same directory, renamed over the old one once complete. False (and
-// the old file untouched) when anything fails. Durable waits until the
-// bytes are on the disk before the rename; scratch files skip that wait.
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, bool Durable = true);
+// the same directory, on the disk before it is renamed over the old one.
+// False (and the old file untouched) when anything fails.
+bool WriteFileSafely(const std::string& FileName, std::string_view Bytes);
 
 enum TFileBufferOpenType { fmOpen = 0, fmOpenCreate = 1, fmOpenAppend = 2, fmCreate = 3 };
 

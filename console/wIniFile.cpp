@@ -2,9 +2,7 @@
 // lines written to.
 #include "wIniFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -76,36 +74,15 @@ bool IsZeroNumber(std::string_view S) {
 
 enum class TFileRead { Absent, Refused, Read };
 
-// Opening never waits (a FIFO without a writer would hold the editor at
-// start-up before a key can be read), and only a regular file is read, at
-// most IniMaxSize bytes of it (a device such as /dev/zero never ends).
+// Read as a picked file is (ReadChosenFile: the open never waits, and only
+// a regular file is read), at most IniMaxSize bytes of it. A name that holds
+// anything else, or a file too big, is refused: it is never written over.
 TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
-  const int Fd = open(Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (Fd < 0) {
-    // Nothing to read; a name that exists but cannot be opened (a FIFO or a
-    // socket) is still kept from being written over.
-    struct stat St {};
-    return stat(Name.c_str(), &St) == 0 && !S_ISREG(St.st_mode) ? TFileRead::Refused : TFileRead::Absent;
-  }
+  if (ReadChosenFile(Name, Data) && Data.size() <= IniMaxSize) return TFileRead::Read;
+  Data.clear();
   struct stat St {};
-  if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode) || St.st_size > static_cast<off_t>(IniMaxSize)) {
-    close(Fd);
-    return TFileRead::Refused;
-  }
-  char Buf[4096];
-  for (;;) {
-    const ssize_t N = read(Fd, Buf, sizeof Buf);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) break;
-    Data.append(Buf, static_cast<std::size_t>(N));
-    if (Data.size() > IniMaxSize) {  // the file grew while it was read
-      close(Fd);
-      Data.clear();
-      return TFileRead::Refused;
-    }
-  }
-  close(Fd);
-  return TFileRead::Read;
+  return stat(Name.c_str(), &St) != 0 && (errno == ENOENT || errno == ENOTDIR) ? TFileRead::Absent
+                                                                               : TFileRead::Refused;
 }
 
 // Writes Data as the whole new text of Name, through the one safe write: a

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "wFileIO.h"
+
 namespace {
 
 struct TScratchSlot {
@@ -60,14 +62,6 @@ bool Fill(TScratchSlot& S, const std::string& Name, const struct stat& St) {
 
 }  // namespace
 
-bool KeepScratchFile(int Slot, const std::string& Name) {
-  if (!ValidSlot(Slot)) return false;
-  TScratchSlot& S = Slots[Slot];
-  Empty(S);
-  struct stat St {};
-  return lstat(Name.c_str(), &St) == 0 && S_ISREG(St.st_mode) && Fill(S, Name, St);
-}
-
 bool MayWriteScratchFile(int Slot, const std::string& Name) {
   if (!ValidSlot(Slot) || Name.empty()) return false;
   if (IsOwnScratchFile(Slot) && Name == Slots[Slot].Name) return true;
@@ -84,14 +78,7 @@ bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes)
   // written through or replaced.
   const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (Fd < 0) return false;
-  bool Ok = true;
-  std::size_t Done = 0;
-  while (Ok && Done < Bytes.size()) {
-    const ssize_t N = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) Ok = false;
-    else Done += static_cast<std::size_t>(N);
-  }
+  bool Ok = WriteAllBytes(Fd, Bytes);
   struct stat St {};
   if (Ok && fstat(Fd, &St) != 0) Ok = false;
   if (close(Fd) != 0) Ok = false;

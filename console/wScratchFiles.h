@@ -11,11 +11,6 @@
 
 constexpr int ScratchSlots = 32;
 
-// Takes the regular file now at Name into Slot as this run's own. False,
-// with the slot left empty, when Slot is out of range, the name does not fit
-// or no regular file is there (a link never counts).
-bool KeepScratchFile(int Slot, const std::string& Name);
-
 // True when Name may be written as Slot's file: nothing at all is under it
 // (not even a dangling link), or the file Slot kept.
 bool MayWriteScratchFile(int Slot, const std::string& Name);

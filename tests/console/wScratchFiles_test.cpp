@@ -57,8 +57,7 @@ TEST_F(ScratchFilesTest, OnlyTheFileKeptIsRemoved) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     fs::remove(Path("s.ans"));
-    Write("s.ans", "ours");
-    ASSERT_TRUE(KeepScratchFile(3, Path("s.ans")));
+    ASSERT_TRUE(WriteScratchFile(3, Path("s.ans"), "ours"));
     EXPECT_TRUE(IsOwnScratchFile(3));
     C.After();
     EXPECT_EQ(IsOwnScratchFile(3), C.Removed);
@@ -107,17 +106,16 @@ TEST_F(ScratchFilesTest, WritesOnlyAFreeNameOrItsOwnFile) {
 }
 
 TEST_F(ScratchFilesTest, WhatCannotBeKept) {
-  Write("f.ans", "x");
-  fs::create_symlink("f.ans", Path("link.ans"));
-  EXPECT_FALSE(KeepScratchFile(0, Path("link.ans"))) << "a link, even to a file";
-  EXPECT_FALSE(KeepScratchFile(0, Path("missing.ans")));
-  EXPECT_FALSE(KeepScratchFile(-1, Path("f.ans")));
-  EXPECT_FALSE(KeepScratchFile(ScratchSlots, Path("f.ans")));
-  EXPECT_FALSE(KeepScratchFile(0, std::string(5000, 'a')));
+  EXPECT_FALSE(WriteScratchFile(-1, Path("f.ans"), "x"));
+  EXPECT_FALSE(WriteScratchFile(ScratchSlots, Path("f.ans"), "x"));
+  EXPECT_FALSE(WriteScratchFile(0, "", "x"));
+  EXPECT_FALSE(fs::exists(Path("f.ans"))) << "nothing is made for a slot out of range";
+  const std::string Long = Path("") + std::string(5000, 'a');
+  EXPECT_FALSE(WriteScratchFile(0, Long, "x"));
+  EXPECT_FALSE(IsOwnScratchFile(0));
   // Forgotten files stay; removing one slot leaves the others.
-  Write("g.ans", "y");
-  ASSERT_TRUE(KeepScratchFile(0, Path("f.ans")));
-  ASSERT_TRUE(KeepScratchFile(1, Path("g.ans")));
+  ASSERT_TRUE(WriteScratchFile(0, Path("f.ans"), "x"));
+  ASSERT_TRUE(WriteScratchFile(1, Path("g.ans"), "y"));
   RemoveScratchFile(1);
   EXPECT_FALSE(fs::exists(Path("g.ans")));
   ForgetScratchFiles();

@@ -132,6 +132,21 @@ class EditorSession : public ::testing::Test {
 
   void ExitEditor() { ExitThroughTheQuestion(T); }
 
+  // Alt-O with the file's own name as the mask, so that it is the one
+  // listed, then Enter on it. Unsaved work is asked "Save File?" first: No.
+  // Does not wait for the load.
+  void OpenByName(const std::string& Name) {
+    const std::string Tab(keybytes::Tab), Enter(keybytes::Enter);
+    T.Write(Alt('o'));
+    ASSERT_TRUE(T.WaitUntil([&] { return T.ScreenContains("File Mask") || T.ScreenContains("Save File?"); }))
+        << T.Dump();
+    if (T.ScreenContains("Save File?")) {
+      T.Write("n");
+      ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
+    }
+    T.WriteKeys({Tab, Tab, keybytes::Ctrl('y'), Name, Enter, Tab, Tab, Enter}, 60);
+  }
+
   // Alt-S, ANSI, the name typed into the name field, preparation None;
   // waits until the file is there.
   void SaveAnsi(const std::string& Name) {

@@ -69,20 +69,8 @@ class ArtFilesE2E : public EditorSession {
  protected:
   bool Quiet() { return T.WaitForQuiet(80); }
 
-  // Alt-O with the file's own name as the mask, so it is the one listed.
-  // Unsaved work is asked "Save File?" first: No.
-  void Open(const std::string& Name) {
-    T.Write(Alt('o'));
-    ASSERT_TRUE(T.WaitUntil([&] { return T.ScreenContains("File Mask") || T.ScreenContains("Save File?"); }))
-        << T.Dump();
-    if (T.ScreenContains("Save File?")) {
-      T.Write("n");
-      ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
-    }
-    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter, kTab, kTab, kEnter}, 60);
-  }
   void OpenAndWait(const std::string& Name) {
-    Open(Name);
+    OpenByName(Name);
     ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask"); })) << T.Dump();
     Quiet();
   }
@@ -214,7 +202,7 @@ TEST_F(ArtFilesE2E, TallAnsiFileSpreadsOverThreeLayers) {
   std::string Art;
   for (int K = 1; K <= 60; ++K) Art += "Line " + std::to_string(K) + "\r\n";
   T.WriteFile("tall.ans", Art);
-  Open("tall.ans");
+  OpenByName("tall.ans");
   ASSERT_TRUE(T.WaitForText("File is bigger than a Layer. Use other Layers too?")) << T.Dump();
   T.Write("y");
   ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask") && !T.ScreenContains("bigger"); })) << T.Dump();
@@ -256,7 +244,7 @@ TEST_F(ArtFilesE2E, SceneArtSavedAgainShowsOnAVtTerminalAsOnTheEditorScreen) {
     const std::string Art = C.Fixture ? Fixture(C.Fixture) : Skips;
     ASSERT_FALSE(Art.empty()) << C.Name;
     T.WriteFile(C.Name, Art);
-    Open(C.Name);
+    OpenByName(C.Name);
     if (C.Tall) {
       ASSERT_TRUE(T.WaitForText("File is bigger than a Layer.")) << C.Name << "\n" << T.Dump();
       T.WaitForQuiet(200);
@@ -354,14 +342,14 @@ TEST_F(ArtFilesE2E, FileWithBracketsInItsNameOpensByItsOwnMask) {
 TEST_F(ArtFilesE2E, FailedOpenAndUnknownTypeChangeNothing) {
   TypeTo("777", 4, 1);
   T.WriteFile("notes.txt", "hello");
-  Open("notes.txt");
+  OpenByName("notes.txt");
   ASSERT_TRUE(T.WaitForText("Unsupported type")) << T.Dump();
   T.Write(" ");
   Quiet();
   EXPECT_EQ(Text(1, 1, 3), "777");
   EXPECT_EQ(Bar().find("notes.txt"), std::string::npos) << Bar();
   T.WriteFile("broken.tvl", std::string(100, 'x'));
-  Open("broken.tvl");
+  OpenByName("broken.tvl");
   ASSERT_TRUE(T.WaitForText("Error Opening File!")) << T.Dump();
   T.Write(" ");
   Quiet();

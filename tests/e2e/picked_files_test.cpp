@@ -17,8 +17,7 @@ namespace {
 
 using namespace tdf_build;
 
-const std::string kEsc = "\x1b", kTab(keybytes::Tab), kEnter(keybytes::Enter);
-const std::string kClearField = keybytes::Ctrl('y');
+const std::string kEsc = "\x1b", kEnter(keybytes::Enter);
 
 class PickedFiles : public EditorSession {
  protected:
@@ -42,12 +41,7 @@ class PickedFiles : public EditorSession {
 TEST_F(PickedFiles, AFifoOrALinkToADeviceInTheOpenDialogIsRefusedAtOnce) {
   TypeTo("abc", 4, 1);
   for (const std::string Name : {"pipe.ans", "zero.ans"}) {
-    // The unsaved picture is offered for saving first: No.
-    T.Write(Alt('o'));
-    ASSERT_TRUE(T.WaitForText("Save File?")) << T.Dump();
-    T.Write("n");
-    ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
-    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter, kTab, kTab, kEnter}, 60);
+    OpenByName(Name);
     ASSERT_TRUE(T.WaitForText("Error Opening File!")) << Name << "\n" << T.Dump();
     TypeUntil(" ", [&] { return !T.ScreenContains("Error Opening File!"); });
     ExpectUnchangedAndTyping(Name);

@@ -18,7 +18,7 @@
 namespace editor_e2e {
 namespace {
 
-const std::string kTab(keybytes::Tab), kEnter(keybytes::Enter);
+const std::string kEnter(keybytes::Enter);
 const std::string kClearField = keybytes::Ctrl('y'), kCtrlZ = keybytes::Ctrl('z');
 
 std::string UndoName(int N) { return "undo" + std::to_string(N) + ".ans"; }
@@ -60,17 +60,9 @@ class Undo : public EditorSession {
     ASSERT_TRUE(T.WaitUntil([&] { return Bar().find(Want) != std::string::npos; })) << T.Dump();
     Quiet();
   }
-  // Alt-O, No to "Save File?" when it is asked, and the file's own name as
-  // the mask, so that it is the one listed.
+  // Opens Name through Alt-O and waits until the dialog is gone.
   void Open(const std::string& Name) {
-    T.Write(Alt('o'));
-    ASSERT_TRUE(T.WaitUntil([&] { return T.ScreenContains("File Mask") || T.ScreenContains("Save File?"); }))
-        << T.Dump();
-    if (T.ScreenContains("Save File?")) {
-      T.Write("n");
-      ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
-    }
-    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter, kTab, kTab, kEnter}, 60);
+    OpenByName(Name);
     ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask"); })) << T.Dump();
     Quiet();
   }
