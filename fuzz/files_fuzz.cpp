@@ -7,6 +7,7 @@
 // goes nowhere and whose keyboard always has Enter. What each reads must
 // agree with the byte parsers on the same bytes, and nothing may leave its
 // range.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -180,7 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Out->SetTextAttr(7);
 
   const std::string Name = ScratchDir() + "/art.ans";
-  if (!WriteFileSafely(Name, std::string_view(reinterpret_cast<const char*>(Data), Size), false)) std::abort();
+  // A scratch file rewritten for every input: no wait for the disk.
+  const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (Fd < 0 || !WriteAllBytes(Fd, std::string_view(reinterpret_cast<const char*>(Data), Size))) std::abort();
+  close(Fd);
   ReadLayerFiles(Name, Data, Size);
   ReadDocuments(Name, Data, Size);
   ReadFonts(Name, Data, Size);
