@@ -57,6 +57,16 @@ class FontTool : public EditorSession {
   }
   void Key(const std::string& K, const std::function<bool()>& Done) { TypeUntil(K, Done); }
   bool RowHas(int Y, const std::string& S) const { return T.Row(Y).find(S) != std::string::npos; }
+  // Moves the cursor to (X, Y) with Home and the arrow keys, from where the
+  // status bar shows it.
+  void GoTo(int X, int Y) {
+    const int From = std::stoi(Bar().substr(76, 2));
+    std::string Keys = kHome;
+    for (int R = From; R > Y; --R) Keys += kUp;
+    for (int R = From; R < Y; ++R) Keys += kDown;
+    for (int C = 1; C < X; ++C) Keys += kRight;
+    TypeTo(Keys, X, Y);
+  }
   Bytes FileBytes(const std::string& Name) const {
     const std::string S = T.ReadFile(Name);
     return Bytes(S.begin(), S.end());
@@ -328,6 +338,54 @@ TEST_F(FontTool, AGlyphAtTheRightEdgeIsClippedBeforeColumn80) {
   TypeTo("\x7f", 78, 1);
   EXPECT_EQ(Text(78, 1, 2), "  ");
   EXPECT_EQ(T.Char(78, 2), ' ');
+}
+
+// A collection whose one Block font has a short glyph for "a" and one of
+// 5005 bytes for "L" (a first row of 5000 cells, then "bc"); the loaded
+// file is then replaced behind the editor's back.
+class ReplacedCollection : public FontTool {
+ protected:
+  static Bytes LongGlyph() {
+    Bytes B{3, 2};
+    B.insert(B.end(), 5000, 'L');
+    B.insert(B.end(), {13, 'b', 'c', 0});
+    return B;
+  }
+  const Bytes File = Collection({TFontSpec{"Big", 1, 1, {{'a', Bytes{2, 1, 'Q', 'R', 0}}, {'L', LongGlyph()}}}});
+  void BeforeStart() override { T.WriteFile("main.tdf", AsString(File)); }
+  void Replace(off_t Size) {
+    T.WriteFile("main.tdf", AsString(File));
+    ASSERT_EQ(truncate((T.Dir() + "/main.tdf").c_str(), Size), 0);
+  }
+};
+
+// Grown to a sparse gigabyte, the collection still answers each key at once
+// with the glyph; cut short before the glyphs, each key says so at the
+// cursor and typing goes on.
+TEST_F(ReplacedCollection, TypingGoesOnAtOnceWhenTheCollectionGrewHugeOrShrank) {
+  OpenTool();
+  TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+  Replace(off_t{1} << 30);
+  TypeTo("L", 5, 1);  // width 3 + spacing 1
+  EXPECT_EQ(Text(1, 1, 79), std::string(79, 'L'));
+  EXPECT_EQ(Text(1, 2, 3), "bc ");
+  TypeTo("a", 8, 1);
+  EXPECT_EQ(Text(5, 1, 3), "QRL");
+
+  Replace(20 + 213);  // the header alone
+  GoTo(1, 4);
+  TypeTo("L", 2, 4);  // nothing drawn: the spacing alone
+  EXPECT_TRUE(T.ScreenContains("Error Opening File!")) << T.Dump();
+  // The picture is as it was.
+  TypeUntil(Alt('h'), [&] { return T.ScreenContains("Alt"); });
+  TypeUntil("x", [&] { return !T.ScreenContains("Alt"); });
+  EXPECT_FALSE(T.ScreenContains("Error Opening File!"));
+  EXPECT_EQ(Text(5, 1, 3), "QRL");
+  EXPECT_EQ(Text(1, 4, 10), std::string(10, ' '));
+  // The file whole again: the glyphs come back.
+  Replace(static_cast<off_t>(File.size()));
+  TypeTo("a", 5, 4);
+  EXPECT_EQ(Text(2, 4, 2), "QR");
 }
 
 // ---- the Fonts menu --------------------------------------------------------------
