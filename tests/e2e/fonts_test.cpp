@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -303,15 +304,73 @@ TEST_F(FontTool, EnterChoosesTheFontAndTypingDrawsItsGlyphs) {
   EXPECT_EQ(T.Char(2, 3), ' ');
 }
 
+// Esc keeps the font the editor had, whether or not it is the collection's
+// last, and not the one the tool showed last.
 TEST_F(FontTool, LeavingTheToolWithoutAFontKeepsTheEditorsFont) {
-  OpenTool();
-  TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
-  OpenTool();
-  Key(kUp, [&] { return RowHas(1, "Font: 1/2"); });
-  TypeUntil("\x1b", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
-  // Still the Block font chosen first, not the Color font the tool showed last.
-  TypeTo("a", 5, 1);
-  EXPECT_EQ(Text(1, 1, 2), "XY");
+  struct TCase {
+    int Chosen;         // the font chosen with Enter
+    int Shown;          // the font shown when the tool is left with Esc
+    const char* Typed;  // what "a" then types
+  };
+  const TCase Cases[] = {{2, 1, "XY"}, {1, 2, "ab"}};
+  int Y = 1;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE("font " + std::to_string(C.Chosen) + " chosen, " + std::to_string(C.Shown) + " shown");
+    OpenTool();  // the collection's last font
+    if (C.Chosen == 1) Key(kUp, [&] { return RowHas(1, "Font: 1/2"); });
+    TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+    OpenTool();
+    if (C.Shown == 1) Key(kUp, [&] { return RowHas(1, "Font: 1/2"); });
+    TypeUntil("\x1b", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+    GoTo(1, Y);
+    TypeTo("a", 5, Y);  // both fonts advance 4 columns
+    EXPECT_EQ(Text(1, Y, 2), C.Typed);
+    Y += 3;
+  }
+}
+
+// The TheDraw Backspace clears exactly the last glyph's width and height
+// from where it began, whatever the glyph drew there, and leaves the
+// spacing behind it and the rows below it as they were, on the screen and
+// in the layer.
+TEST_F(FontTool, TheDrawBackspaceClearsExactlyTheGlyphsColumnsAndRows) {
+  struct TCase {
+    const char* Name;
+    int Font;        // 1 Colors (a: 3x2, spacing 1), 2 Blocks (a: 2x2, spacing 2)
+    int X;           // where "a" is typed
+    int After;       // the cursor column after it
+    int Left, Right;  // the columns the Backspace clears, on two rows
+  };
+  const TCase Cases[] = {
+      {"a Color glyph with an empty third column", 1, 2, 6, 2, 4},
+      {"a Block glyph with two columns of spacing", 2, 2, 6, 2, 3},
+      {"a glyph cut at the right edge", 1, 78, 80, 78, 80},
+  };
+  // Every row the cases use is full of dots, typed in Normal mode.
+  const int Rows = 4 * static_cast<int>(std::size(Cases));
+  for (int Y = 1; Y <= Rows; ++Y) TypeTo((Y > 1 ? "\r" : "") + std::string(80, '.'), 80, Y);
+  int Y = 1;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    OpenTool();
+    if (C.Font == 1) Key(kUp, [&] { return RowHas(1, "Font: 1/2"); });
+    TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+    GoTo(C.X, Y);
+    TypeTo("a", C.After, Y);
+    TypeTo("\x7f", C.X, Y);
+    auto Expect = [&](const char* Where) {
+      for (int R = Y; R <= Y + 2; ++R)
+        for (int X = 1; X <= 80; ++X) {
+          const bool Cleared = R <= Y + 1 && X >= C.Left && X <= C.Right;
+          ASSERT_EQ(T.Char(X, R), Cleared ? ' ' : '.') << Where << " at " << X << "," << R << "\n" << T.Dump();
+        }
+    };
+    Expect("screen");
+    TypeUntil(Alt('h'), [&] { return T.ScreenContains("Alt"); });
+    TypeUntil("x", [&] { return !T.ScreenContains("Alt"); });
+    Expect("layer");
+    Y += 4;
+  }
 }
 
 TEST_F(FontTool, BlockGlyphsTakeTheCurrentAttribute) {
