@@ -416,8 +416,14 @@ enum class TGlyphRead { Drawn, NoGlyph, Failed };
 
 // Reads and decodes the glyph of Ch of the current font. NoGlyph for a
 // space or a character the font lacks; Failed when the collection does not
-// open or the glyph lies outside the file. The last glyph's size is set
-// for every glyph read.
+// open, cannot be read or no longer reaches the glyph's position (said at
+// the cursor, as a collection that does not open is). The last glyph's size
+// is set for every glyph read.
+//
+// Only the glyph's own bytes are read: a first step that holds nearly every
+// glyph, then steps that double, until its end byte or the end of the file.
+// A collection is never read past the size of a file the user may pick, so
+// a file put in its place that has grown huge costs no more than that.
 TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
   if (Ch == ' ') return TGlyphRead::NoGlyph;
   if (!HaveCurrentFont()) return TGlyphRead::Failed;
@@ -428,17 +434,20 @@ TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
   }
   const std::int64_t Pos = GlyphFilePosition(CurrentRecord().Position, TdfHeader, Ch);
   if (Pos < 0) return TGlyphRead::NoGlyph;
-  // A glyph is rarely more than a few hundred bytes; only one that runs on
-  // without its end byte needs the rest of the file.
-  constexpr std::size_t FirstRead = 4096;
-  std::vector<Byte> Buf;
-  if (!ReadAt(F.Get(), Pos, FirstRead, Buf)) return TGlyphRead::Failed;
-  if (!DecodeGlyph(Buf.data(), Buf.size(), Color, Glyph)) return TGlyphRead::Failed;
-  if (!Glyph.Ended && Buf.size() == FirstRead) {
-    struct stat St {};
-    if (fstat(F.Get(), &St) != 0 || !ReadAt(F.Get(), Pos, static_cast<std::size_t>(St.st_size - Pos), Buf))
-      return TGlyphRead::Failed;
-    DecodeGlyph(Buf.data(), Buf.size(), Color, Glyph);
+  const std::int64_t Limit = static_cast<std::int64_t>(ChosenFileMaxBytes);
+  const std::size_t Room = Pos < Limit ? static_cast<std::size_t>(Limit - Pos) : 0;
+  std::vector<Byte> Buf, Step;
+  bool Ok = true;
+  for (std::size_t Want = std::min<std::size_t>(4096, Room);; Want = std::min(Want * 2, Room)) {
+    const std::size_t Had = Buf.size();
+    Ok = ReadAt(F.Get(), Pos + static_cast<std::int64_t>(Had), Want - Had, Step);
+    Buf.insert(Buf.end(), Step.begin(), Step.end());
+    Ok = Ok && DecodeGlyph(Buf.data(), Buf.size(), Color, Glyph);
+    if (!Ok || Glyph.Ended || Buf.size() < Want || Want == Room) break;
+  }
+  if (!Ok) {
+    WriteLine(OpenError);
+    return TGlyphRead::Failed;
   }
   TdfGlyphW = Glyph.Width;
   TdfGlyphH = Glyph.Height;

@@ -185,9 +185,11 @@ void DumpGlyphOffsets(const TFontHeader& Header);
 // Draw the glyph of Ch (32..126) of the current font with its top left cell
 // at (X, Y), on screen or into Image. Cells past column 79 or below row 25
 // are dropped. The result is the glyph's stored width; 1 for a space or a
-// character without glyph (nothing drawn); 0 when nothing could be drawn
-// (the collection does not open, the header is invalid or the glyph lies
-// outside the file). Color glyphs come in their own attributes (the screen
+// character without glyph (nothing drawn); 0 when nothing could be drawn:
+// the header is invalid, or the collection does not open, cannot be read or
+// no longer reaches the glyph, which "Error Opening File!" at the cursor
+// says. A glyph read takes only the glyph's bytes, never past the size of a
+// file the user may pick. Color glyphs come in their own attributes (the screen
 // routine leaves the text attribute at the last one), Block glyphs in the
 // current text attribute or Attr.
 Byte DrawColorGlyph(Byte X, Byte Y, Byte Ch);

@@ -4,7 +4,8 @@
 // the document loaders, SAUCE and its comment block, TheDraw collections
 // with their glyphs and the append source, the ROM viewer's reader, the
 // pipe-code viewer and the ANSI display routine) on a console whose output
-// goes nowhere and whose keyboard always has Enter. What each reads must
+// goes nowhere and whose keyboard answers Enter whenever a key is waited
+// for. What each reads must
 // agree with the byte parsers on the same bytes, and nothing may leave its
 // range.
 #include <fcntl.h>
@@ -35,6 +36,9 @@
 
 namespace {
 
+// Enter for every wait for a key, and never a key already pending: a box
+// that drops the keys typed ahead of its answer ends, as it does on a
+// terminal where nobody types.
 class TEnterKeys : public TInputSource {
  public:
   int Read(Byte* Buf, int Max) override {
@@ -42,7 +46,7 @@ class TEnterKeys : public TInputSource {
     Buf[0] = '\r';
     return 1;
   }
-  bool Ready(int) override { return true; }
+  bool Ready(int TimeOut) override { return TimeOut != 0; }
   void Sleep(int) override {}
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ class FontTool : public EditorSession {
   }
   void Key(const std::string& K, const std::function<bool()>& Done) { TypeUntil(K, Done); }
   bool RowHas(int Y, const std::string& S) const { return T.Row(Y).find(S) != std::string::npos; }
+  // Moves the cursor to (X, Y) with Home and the arrow keys, from where the
+  // status bar shows it.
+  void GoTo(int X, int Y) {
+    const int From = std::stoi(Bar().substr(76, 2));
+    std::string Keys = kHome;
+    for (int R = From; R > Y; --R) Keys += kUp;
+    for (int R = From; R < Y; ++R) Keys += kDown;
+    for (int C = 1; C < X; ++C) Keys += kRight;
+    TypeTo(Keys, X, Y);
+  }
   Bytes FileBytes(const std::string& Name) const {
     const std::string S = T.ReadFile(Name);
     return Bytes(S.begin(), S.end());
@@ -293,15 +304,73 @@ TEST_F(FontTool, EnterChoosesTheFontAndTypingDrawsItsGlyphs) {
   EXPECT_EQ(T.Char(2, 3), ' ');
 }
 
+// Esc keeps the font the editor had, whether or not it is the collection's
+// last, and not the one the tool showed last.
 TEST_F(FontTool, LeavingTheToolWithoutAFontKeepsTheEditorsFont) {
-  OpenTool();
-  TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
-  OpenTool();
-  Key(kUp, [&] { return RowHas(1, "Font: 1/2"); });
-  TypeUntil("\x1b", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
-  // Still the Block font chosen first, not the Color font the tool showed last.
-  TypeTo("a", 5, 1);
-  EXPECT_EQ(Text(1, 1, 2), "XY");
+  struct TCase {
+    int Chosen;         // the font chosen with Enter
+    int Shown;          // the font shown when the tool is left with Esc
+    const char* Typed;  // what "a" then types
+  };
+  const TCase Cases[] = {{2, 1, "XY"}, {1, 2, "ab"}};
+  int Y = 1;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE("font " + std::to_string(C.Chosen) + " chosen, " + std::to_string(C.Shown) + " shown");
+    OpenTool();  // the collection's last font
+    if (C.Chosen == 1) Key(kUp, [&] { return RowHas(1, "Font: 1/2"); });
+    TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+    OpenTool();
+    if (C.Shown == 1) Key(kUp, [&] { return RowHas(1, "Font: 1/2"); });
+    TypeUntil("\x1b", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+    GoTo(1, Y);
+    TypeTo("a", 5, Y);  // both fonts advance 4 columns
+    EXPECT_EQ(Text(1, Y, 2), C.Typed);
+    Y += 3;
+  }
+}
+
+// The TheDraw Backspace clears exactly the last glyph's width and height
+// from where it began, whatever the glyph drew there, and leaves the
+// spacing behind it and the rows below it as they were, on the screen and
+// in the layer.
+TEST_F(FontTool, TheDrawBackspaceClearsExactlyTheGlyphsColumnsAndRows) {
+  struct TCase {
+    const char* Name;
+    int Font;        // 1 Colors (a: 3x2, spacing 1), 2 Blocks (a: 2x2, spacing 2)
+    int X;           // where "a" is typed
+    int After;       // the cursor column after it
+    int Left, Right;  // the columns the Backspace clears, on two rows
+  };
+  const TCase Cases[] = {
+      {"a Color glyph with an empty third column", 1, 2, 6, 2, 4},
+      {"a Block glyph with two columns of spacing", 2, 2, 6, 2, 3},
+      {"a glyph cut at the right edge", 1, 78, 80, 78, 80},
+  };
+  // Every row the cases use is full of dots, typed in Normal mode.
+  const int Rows = 4 * static_cast<int>(std::size(Cases));
+  for (int Y = 1; Y <= Rows; ++Y) TypeTo((Y > 1 ? "\r" : "") + std::string(80, '.'), 80, Y);
+  int Y = 1;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    OpenTool();
+    if (C.Font == 1) Key(kUp, [&] { return RowHas(1, "Font: 1/2"); });
+    TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+    GoTo(C.X, Y);
+    TypeTo("a", C.After, Y);
+    TypeTo("\x7f", C.X, Y);
+    auto Expect = [&](const char* Where) {
+      for (int R = Y; R <= Y + 2; ++R)
+        for (int X = 1; X <= 80; ++X) {
+          const bool Cleared = R <= Y + 1 && X >= C.Left && X <= C.Right;
+          ASSERT_EQ(T.Char(X, R), Cleared ? ' ' : '.') << Where << " at " << X << "," << R << "\n" << T.Dump();
+        }
+    };
+    Expect("screen");
+    TypeUntil(Alt('h'), [&] { return T.ScreenContains("Alt"); });
+    TypeUntil("x", [&] { return !T.ScreenContains("Alt"); });
+    Expect("layer");
+    Y += 4;
+  }
 }
 
 TEST_F(FontTool, BlockGlyphsTakeTheCurrentAttribute) {
@@ -328,6 +397,54 @@ TEST_F(FontTool, AGlyphAtTheRightEdgeIsClippedBeforeColumn80) {
   TypeTo("\x7f", 78, 1);
   EXPECT_EQ(Text(78, 1, 2), "  ");
   EXPECT_EQ(T.Char(78, 2), ' ');
+}
+
+// A collection whose one Block font has a short glyph for "a" and one of
+// 5005 bytes for "L" (a first row of 5000 cells, then "bc"); the loaded
+// file is then replaced behind the editor's back.
+class ReplacedCollection : public FontTool {
+ protected:
+  static Bytes LongGlyph() {
+    Bytes B{3, 2};
+    B.insert(B.end(), 5000, 'L');
+    B.insert(B.end(), {13, 'b', 'c', 0});
+    return B;
+  }
+  const Bytes File = Collection({TFontSpec{"Big", 1, 1, {{'a', Bytes{2, 1, 'Q', 'R', 0}}, {'L', LongGlyph()}}}});
+  void BeforeStart() override { T.WriteFile("main.tdf", AsString(File)); }
+  void Replace(off_t Size) {
+    T.WriteFile("main.tdf", AsString(File));
+    ASSERT_EQ(truncate((T.Dir() + "/main.tdf").c_str(), Size), 0);
+  }
+};
+
+// Grown to a sparse gigabyte, the collection still answers each key at once
+// with the glyph; cut short before the glyphs, each key says so at the
+// cursor and typing goes on.
+TEST_F(ReplacedCollection, TypingGoesOnAtOnceWhenTheCollectionGrewHugeOrShrank) {
+  OpenTool();
+  TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+  Replace(off_t{1} << 30);
+  TypeTo("L", 5, 1);  // width 3 + spacing 1
+  EXPECT_EQ(Text(1, 1, 79), std::string(79, 'L'));
+  EXPECT_EQ(Text(1, 2, 3), "bc ");
+  TypeTo("a", 8, 1);
+  EXPECT_EQ(Text(5, 1, 3), "QRL");
+
+  Replace(20 + 213);  // the header alone
+  GoTo(1, 4);
+  TypeTo("L", 2, 4);  // nothing drawn: the spacing alone
+  EXPECT_TRUE(T.ScreenContains("Error Opening File!")) << T.Dump();
+  // The picture is as it was.
+  TypeUntil(Alt('h'), [&] { return T.ScreenContains("Alt"); });
+  TypeUntil("x", [&] { return !T.ScreenContains("Alt"); });
+  EXPECT_FALSE(T.ScreenContains("Error Opening File!"));
+  EXPECT_EQ(Text(5, 1, 3), "QRL");
+  EXPECT_EQ(Text(1, 4, 10), std::string(10, ' '));
+  // The file whole again: the glyphs come back.
+  Replace(static_cast<off_t>(File.size()));
+  TypeTo("a", 5, 4);
+  EXPECT_EQ(Text(2, 4, 2), "QR");
 }
 
 // ---- the Fonts menu --------------------------------------------------------------

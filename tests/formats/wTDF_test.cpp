@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,13 @@ using namespace tdf_build;
 const Bytes kColorA{3, 2, 'a', 0x1E, 'b', 0x2F, 13, 'c', 0x4C, 0};
 // A 2x2 block glyph "XY" "Z".
 const Bytes kBlockB{2, 2, 'X', 'Y', 13, 'Z', 0};
+// A block glyph of 5005 bytes: a first row of 5000 cells, then "bc".
+const Bytes kLong = [] {
+  Bytes B{3, 2};
+  B.insert(B.end(), 5000, 'a');
+  B.insert(B.end(), {13, 'b', 'c', 0});
+  return B;
+}();
 // A 5-wide glyph of one row.
 const Bytes kWide{5, 1, '1', 1, '2', 2, '3', 3, '4', 4, '5', 5, 0};
 // Four rows of one cell each.
@@ -703,6 +711,7 @@ TEST_F(GlyphTest, AGlyphDrawsTheSameCellsOnScreenAsIntoAnImage) {
       {"leading and empty rows", FontColor, kGaps, 30, 20, 3},
       {"control bytes and a pipe", FontBlock, Bytes{5, 1, 'a', 10, 8, 27, '|', '0', '1', 0}, 40, 12, 7},
       {"cut colour cell, no end byte", FontColor, Bytes{200, 200, 'x', 1, 'y'}, 60, 10, 1},
+      {"more than 4096 bytes, its second row behind them", FontBlock, kLong, 40, 3, 40 + 2},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -749,8 +758,60 @@ TEST_F(GlyphTest, GlyphsThatClaimMoreThanTheFileHoldsStopAtItsEnd) {
   EXPECT_EQ(Image.At(2, 1).Ch, 0);
   TdfHeader.GlyphOffsets[('B' - 33) * 2] = 0x00;  // 'B' at offset 0x7000
   TdfHeader.GlyphOffsets[('B' - 33) * 2 + 1] = 0x70;
+  ClearSent();
   EXPECT_EQ(PutColorGlyph(Image, 1, 1, 'B'), 0);
+  EXPECT_NE(Flushed().find("Error Opening File!"), std::string::npos) << "no glyph there: said at the cursor";
   EXPECT_EQ(DrawColorGlyph(1, 1, 'B'), 0);
+}
+
+// Bytes this process has read from files so far.
+std::uint64_t BytesReadSoFar() {
+  std::ifstream In("/proc/self/io");
+  std::string Key;
+  std::uint64_t Value = 0;
+  while (In >> Key >> Value)
+    if (Key == "rchar:") return Value;
+  return 0;
+}
+
+// The collection in use replaced since it was loaded, as another program
+// may: grown to a sparse gigabyte, a glyph still reads only its own bytes;
+// cut short before a glyph, the glyph says so at the cursor and draws
+// nothing.
+TEST_F(GlyphTest, AGlyphReadTakesOnlyItsOwnBytesOfACollectionReplacedSinceTheLoad) {
+  if (BytesReadSoFar() == 0) GTEST_SKIP() << "no read counts in /proc/self/io";
+  const Bytes File = Collection({TFontSpec{"G", FontBlock, 1, {{'A', kBlockB}, {'L', kLong}}}});
+  const std::string F = Write("grow.tdf", File);
+  ASSERT_TRUE(LoadFontFile(F));
+  const auto Long = static_cast<off_t>(GlyphFilePosition(TdfFonts[0].Position, TdfHeader, 'L'));
+  struct TCase {
+    const char* Name;
+    off_t Size;  // the file's new size
+    Byte Ch;
+    Byte Width;       // the result: 0 when nothing could be drawn
+    char Cell;        // what lands at (1, 1)
+    bool Said;        // "Error Opening File!" at the cursor
+  };
+  const TCase Cases[] = {
+      {"grown to 1 GB, a short glyph", off_t{1} << 30, 'A', 2, 'X', false},
+      {"grown to 1 GB, a glyph of 5005 bytes", off_t{1} << 30, 'L', 3, 'a', false},
+      {"cut inside the glyph", Long + 100, 'L', 3, 'a', false},
+      {"cut one byte into the glyph", Long + 1, 'L', 0, 0, true},
+      {"cut at the glyph", Long, 'L', 0, 0, true},
+      {"cut before the glyph's font", 100, 'L', 0, 0, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Write("grow.tdf", File);
+    ASSERT_EQ(truncate(F.c_str(), C.Size), 0);
+    ClearSent();
+    TConsoleImageRec Image{};
+    const std::uint64_t Before = BytesReadSoFar();
+    EXPECT_EQ(PutBlockGlyph(Image, 1, 1, 7, C.Ch), C.Width);
+    EXPECT_LT(BytesReadSoFar() - Before, 64u * 1024u);
+    EXPECT_EQ(Image.At(1, 1).Ch, static_cast<Byte>(C.Cell));
+    EXPECT_EQ(Flushed().find("Error Opening File!") != std::string::npos, C.Said);
+  }
 }
 
 TEST_F(GlyphTest, DecodeGlyphReadsRowsAndEnds) {
