@@ -5,9 +5,8 @@
 // with their glyphs and the append source, the ROM viewer's reader, the
 // pipe-code viewer and the ANSI display routine) on a console whose output
 // goes nowhere and whose keyboard answers Enter whenever a key is waited
-// for. What each reads must
-// agree with the byte parsers on the same bytes, and nothing may leave its
-// range.
+// for. What each reads must agree with the byte parsers on the same bytes,
+// and nothing may leave its range.
 #include <fcntl.h>
 #include <unistd.h>
 
