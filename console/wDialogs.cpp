@@ -1116,7 +1116,7 @@ void RunEffectEditor(const std::string& Section, const std::vector<TEffectItem>&
   Box.Close();
   if (!Form.Changed || !ShowMsgBox(1, "Save changes?")) return;
   for (std::size_t N = 0; N < Items.size(); ++N) Ini.WriteString(Section, Items[N].Key, Values[N]);
-  if (!Ini.UpdateFile()) ShowMsgBox(0, SettingsWriteError);
+  if (!Ini.UpdateFile()) ShowMsgBox(0, Ini.WriteFailure());
 }
 
 }  // namespace

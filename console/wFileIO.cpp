@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "wScratchFiles.h"
+
 std::int32_t LastIOResult = 0;
 Byte FileOpenMode = 2;
 
@@ -787,35 +789,80 @@ bool WriteAllBytes(int Fd, std::string_view Bytes) {
   return true;
 }
 
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes) {
-  if (FileName.empty()) return false;
-  std::string Dir = PathPart(FileName);
-  std::string Tmpl = (Dir.empty() ? std::string() : AddPathSlash(Dir)) + "." + NamePart(FileName) + ".XXXXXX";
-  std::unique_ptr<char[]> Buf(new char[Tmpl.size() + 1]);
-  std::memcpy(Buf.get(), Tmpl.c_str(), Tmpl.size() + 1);
-  int Fd = mkstemp(Buf.get());
-  if (Fd < 0) return false;
-  const std::string TmpName = Buf.get();
-  // The new file gets the old one's permissions, or the usual ones of a new file.
-  struct stat St {};
-  mode_t Mode;
-  if (stat(FileName.c_str(), &St) == 0) {
-    if (S_ISDIR(St.st_mode)) {
-      close(Fd);
-      unlink(TmpName.c_str());
-      return false;
-    }
-    Mode = St.st_mode & 07777;
-  } else {
-    mode_t Mask = umask(0);
-    umask(Mask);
-    Mode = 0666 & ~Mask;
+namespace {
+
+// The directory part of a path as the system takes it: up to and with its
+// last "/" (a "\" is part of a name here).
+std::string SystemDirPart(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
+}
+
+// The name a save writes to: a symbolic link is followed, link by link, to
+// the file it names (which need not exist yet), so that the file is
+// replaced in its own directory and the link stays. False for a chain of
+// links that does not end.
+bool SaveTarget(const std::string& FileName, std::string& Target) {
+  Target = FileName;
+  for (int Links = 0; Links < 40; ++Links) {
+    struct stat St {};
+    if (lstat(Target.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return true;
+    char Buf[PATH_MAX];
+    const ssize_t N = readlink(Target.c_str(), Buf, sizeof Buf);
+    if (N <= 0 || static_cast<std::size_t>(N) >= sizeof Buf) return false;
+    const std::string To(Buf, static_cast<std::size_t>(N));
+    Target = To[0] == '/' ? To : SystemDirPart(Target) + To;
   }
-  fchmod(Fd, Mode);  // a failure here leaves the file private, which is no loss
-  bool Ok = WriteAllBytes(Fd, Bytes);
+  return false;
+}
+
+// The owner and group of the file replaced, or its group alone when the
+// owner may not be given; false when neither may be set.
+bool TakeOwner(int Fd, const struct stat& St) {
+  return fchown(Fd, St.st_uid, St.st_gid) == 0 || fchown(Fd, static_cast<uid_t>(-1), St.st_gid) == 0;
+}
+
+// What the new file takes over from the one it replaces: its mode, and its
+// owner and group where this process may set them. A new file gets the
+// usual mode of one. False when the file under the name may not be
+// written: replacing it needs only the directory, but a save may do no
+// more than writing the file itself would.
+bool TakeOverFrom(const std::string& Target, int Fd) {
+  struct stat St {};
+  if (stat(Target.c_str(), &St) != 0) {
+    const mode_t Mask = umask(0);
+    umask(Mask);
+    fchmod(Fd, 0666 & ~Mask);  // a failure leaves the file private, which is no loss
+    return true;
+  }
+  if (S_ISDIR(St.st_mode)) return false;
+  if (S_ISREG(St.st_mode) && faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  // The owner before the mode: a change of owner clears the set-id bits.
+  TakeOwner(Fd, St);
+  fchmod(Fd, St.st_mode & 07777);
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileSafely(const std::string& FileName, std::string_view Bytes) {
+  std::string Target;
+  if (FileName.empty() || !SaveTarget(FileName, Target)) return false;
+  const std::string Dir = SystemDirPart(Target);
+  std::string TmpName = Dir + "." + Target.substr(Dir.size()) + ".XXXXXX";
+  const int Fd = mkstemp(TmpName.data());
+  if (Fd < 0) return false;
+  // Kept where a signal that ends the program finds it and removes it.
+  const bool Kept = KeepScratchFileBeingWritten(SaveTempSlot, TmpName, Fd);
+  bool Ok = TakeOverFrom(Target, Fd) && WriteAllBytes(Fd, Bytes);
   if (Ok && fsync(Fd) != 0) Ok = false;
   if (close(Fd) != 0) Ok = false;
-  if (Ok && rename(TmpName.c_str(), FileName.c_str()) != 0) Ok = false;
-  if (!Ok) unlink(TmpName.c_str());
+  if (Ok && rename(TmpName.c_str(), Target.c_str()) != 0) Ok = false;
+  if (Ok)
+    ForgetScratchFile(SaveTempSlot);
+  else if (Kept)
+    RemoveScratchFile(SaveTempSlot);
+  else
+    unlink(TmpName.c_str());
   return Ok;
 }

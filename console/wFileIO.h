@@ -130,7 +130,12 @@ bool WriteAllBytes(int Fd, std::string_view Bytes);
 
 // Writes Bytes as the whole new content of FileName: into a fresh file in
 // the same directory, on the disk before it is renamed over the old one.
-// False (and the old file untouched) when anything fails.
+// A symbolic link is written through: the file it names is replaced in its
+// own directory and the link stays. The new file keeps the old one's mode,
+// and its owner and group where they may be set. A file this process may
+// not write is not replaced. While it is written the fresh file is a
+// scratch file (wScratchFiles), so a signal that ends the program removes
+// it. False (and the old file untouched) when anything fails.
 bool WriteFileSafely(const std::string& FileName, std::string_view Bytes);
 
 enum TFileBufferOpenType { fmOpen = 0, fmOpenCreate = 1, fmOpenAppend = 2, fmCreate = 3 };

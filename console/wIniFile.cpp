@@ -78,9 +78,14 @@ enum class TFileRead { Absent, Refused, Read };
 // a regular file is read), at most IniMaxSize bytes of it. A name that holds
 // anything else, or a file too big, is refused: it is never written over.
 TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
-  if (ReadChosenFile(Name, Data) && Data.size() <= IniMaxSize) return TFileRead::Read;
   Data.clear();
   struct stat St {};
+  if (stat(Name.c_str(), &St) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? TFileRead::Absent : TFileRead::Refused;
+  // A file too big is refused from its size, without reading it.
+  if (S_ISREG(St.st_mode) && static_cast<std::uint64_t>(St.st_size) > IniMaxSize) return TFileRead::Refused;
+  if (ReadChosenFile(Name, Data) && Data.size() <= IniMaxSize) return TFileRead::Read;
+  Data.clear();
   return stat(Name.c_str(), &St) != 0 && (errno == ENOENT || errno == ENOTDIR) ? TFileRead::Absent
                                                                                : TFileRead::Refused;
 }
@@ -228,5 +233,11 @@ void TIniFile::WriteBool(std::string_view Section, std::string_view Key, bool Va
 
 bool TIniFile::UpdateFile() const {
   if (Refuse) return false;
-  return WriteSettingsFile(Name, Text());
+  const std::string Data = Text();
+  if (Data.size() > IniMaxSize) return false;
+  return WriteSettingsFile(Name, Data);
+}
+
+const char* TIniFile::WriteFailure() const {
+  return !Refuse && Text().size() > IniMaxSize ? SettingsTooLargeError : SettingsWriteError;
 }

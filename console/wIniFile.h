@@ -16,8 +16,11 @@
 constexpr const char* SettingsFileName = "tarvello.ini";
 // What the editor says when the settings file cannot be written.
 constexpr const char* SettingsWriteError = "Cannot write tarvello.ini";
+// ... and when the new text would be larger than the program reads.
+constexpr const char* SettingsTooLargeError = "Cannot write tarvello.ini: it would be larger than 1 MB";
 
-// The largest settings file read; a bigger one reads as absent.
+// The largest settings file read; a bigger one reads as absent and is
+// refused from its size, before it is read. Nothing larger is written.
 constexpr std::size_t IniMaxSize = 1 << 20;
 
 class TIniFile {
@@ -55,8 +58,12 @@ class TIniFile {
 
   // Writes the lines back as the file's whole new content (creating it when
   // absent); false, with the old file left whole, when it cannot be written
-  // completely or the name is a link or no regular file.
+  // completely, the name is a link or no regular file, or the text would be
+  // larger than IniMaxSize (it could never be read back).
   bool UpdateFile() const;
+  // What to tell the user when UpdateFile failed: SettingsTooLargeError for
+  // a text too large, otherwise SettingsWriteError.
+  const char* WriteFailure() const;
 
  private:
   struct TLine {

@@ -23,6 +23,8 @@ struct TScratchSlot {
   dev_t Dev = 0;
   ino_t Ino = 0;
   timespec Changed{};
+  // False for a file still being written, whose change time moves.
+  bool CheckChanged = true;
   char Name[PATH_MAX] = {};
 };
 
@@ -34,7 +36,7 @@ bool ValidSlot(int Slot) { return Slot >= 0 && Slot < ScratchSlots; }
 bool StillOurs(const TScratchSlot& S) {
   struct stat St {};
   return lstat(S.Name, &St) == 0 && S_ISREG(St.st_mode) && St.st_dev == S.Dev && St.st_ino == S.Ino &&
-         St.st_ctim.tv_sec == S.Changed.tv_sec && St.st_ctim.tv_nsec == S.Changed.tv_nsec;
+         (!S.CheckChanged || (St.st_ctim.tv_sec == S.Changed.tv_sec && St.st_ctim.tv_nsec == S.Changed.tv_nsec));
 }
 
 void Empty(TScratchSlot& S) {
@@ -49,12 +51,14 @@ void RemoveIfOurs(TScratchSlot& S) {
 }
 
 // Fills S with Name and the identity in St; false when the name does not fit.
-bool Fill(TScratchSlot& S, const std::string& Name, const struct stat& St) {
+bool Fill(TScratchSlot& S, const std::string& Name, const struct stat& St, bool CheckChanged) {
+  Empty(S);
   if (Name.empty() || Name.size() >= sizeof S.Name || Name.find('\0') != std::string::npos) return false;
   std::memcpy(S.Name, Name.c_str(), Name.size() + 1);
   S.Dev = St.st_dev;
   S.Ino = St.st_ino;
   S.Changed = St.st_ctim;
+  S.CheckChanged = CheckChanged;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   S.Kept = 1;
   return true;
@@ -82,9 +86,20 @@ bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes)
   struct stat St {};
   if (Ok && fstat(Fd, &St) != 0) Ok = false;
   if (close(Fd) != 0) Ok = false;
-  if (Ok && Fill(S, Name, St)) return true;
+  if (Ok && Fill(S, Name, St, true)) return true;
   unlink(Name.c_str());  // the file this call made
   return false;
+}
+
+bool KeepScratchFileBeingWritten(int Slot, const std::string& Name, int Fd) {
+  if (!ValidSlot(Slot)) return false;
+  struct stat St {};
+  if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return false;
+  return Fill(Slots[Slot], Name, St, false);
+}
+
+void ForgetScratchFile(int Slot) {
+  if (ValidSlot(Slot)) Empty(Slots[Slot]);
 }
 
 bool IsOwnScratchFile(int Slot) { return ValidSlot(Slot) && Slots[Slot].Kept && StillOurs(Slots[Slot]); }

@@ -1,6 +1,6 @@
 // Scratch files: files the program writes for its own use while it runs (the
-// undo snapshots) and removes on every way out, a signal that ends it
-// included. Each is kept in a numbered slot with its name in a fixed array
+// undo snapshots, the temporary file of a save) and removes on every way
+// out, a signal that ends it included. Each is kept in a numbered slot with its name in a fixed array
 // and the identity (device and inode) of the file as written, so that the
 // removal can run inside a signal handler, and a file someone else has put
 // under the name since (another file, a link) is never touched.
@@ -10,6 +10,8 @@
 #include <string_view>
 
 constexpr int ScratchSlots = 32;
+// The slot of the temporary file a save is writing (one at a time).
+constexpr int SaveTempSlot = ScratchSlots - 1;
 
 // True when Name may be written as Slot's file: nothing at all is under it
 // (not even a dangling link), or the file Slot kept.
@@ -24,6 +26,15 @@ bool MayWriteScratchFile(int Slot, const std::string& Name);
 // in Slot. False, with the slot empty and nothing of this call left, when
 // the file cannot be made or written.
 bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes);
+
+// Keeps Fd, a file this run has just made anew under Name and is about to
+// write, in Slot, so that a signal that ends the program removes it. Its
+// identity is its device and inode alone: writing it changes its change
+// time. False when the name does not fit (nothing is kept then).
+bool KeepScratchFileBeingWritten(int Slot, const std::string& Name, int Fd);
+
+// Empties Slot without removing anything (its file has been renamed).
+void ForgetScratchFile(int Slot);
 
 // True when Slot holds a file and the file under its name is still the one
 // that was kept.

@@ -44,6 +44,9 @@ const char* const PasteHelpLine = "|08[|15ESC|08] |07Cancel/Stop |08[|15ENTER|08
 
 namespace {
 
+// What a save that could not be written tells the user.
+const char* const WriteErrorText = "Error Writing File!";
+
 constexpr int PictureCols = ScreenCols;
 constexpr int PictureRows = ScreenRows;
 
@@ -708,9 +711,9 @@ void SaveSelection(TConsoleImageRec Image) {
   const std::string Here = std::filesystem::current_path(Err).string();
   const std::string Name = SaveFileDialog(" Save Selection ", "selection.ans", Err ? "." : Here, "*.ans");
   if (Name.empty()) return;
-  // A file that cannot be written has no message of its own; the old file
-  // of that name, if any, is kept whole.
-  WriteFileSafely(Name, SelectionAnsiText(Image));
+  // A file that cannot be written is told; the old file of that name, if
+  // any, is kept whole.
+  if (!WriteFileSafely(Name, SelectionAnsiText(Image))) ShowMsgBox(0, WriteErrorText);
 }
 
 namespace {
@@ -757,7 +760,10 @@ bool BlockToFontChar(const TConsoleImageRec& Image) {
       !ShowMsgBox(1, "Character exists. Proceed?"))
     return false;
   std::string File;
-  if (!ReadWholeFontFile(BlockFontFile, File)) return false;
+  if (!ReadWholeFontFile(BlockFontFile, File)) {
+    ShowMsgBox(0, WriteErrorText);
+    return false;
+  }
   // The glyph goes into the font in use when the font unit holds this file.
   const TFontSpot Spot = LocateFont(File, TdfFileName == BlockFontFile ? TdfCurFont : 0);
   TGlyphInsert Result = Spot.Status;
@@ -769,7 +775,9 @@ bool BlockToFontChar(const TConsoleImageRec& Image) {
   }
   WriteXY(16, 22, 3, PausePrompt);
   ReadBlockKey();
-  return ReplaceFontFile(BlockFontFile, File);
+  if (ReplaceFontFile(BlockFontFile, File)) return true;
+  ShowMsgBox(0, WriteErrorText);
+  return false;
 }
 
 bool PasteFromFile(const std::string& FileName) {

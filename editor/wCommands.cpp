@@ -331,7 +331,8 @@ void FKeyChar(Byte K) {
 void ShutDown() {
   delete MainMenu;
   MainMenu = nullptr;
-  const bool SettingsSaved = SaveSettings();
+  std::string SettingsFailure;
+  const bool SettingsSaved = SaveSettings(SettingsFileName, &SettingsFailure);
   DeleteUndoFiles();
   // The output object sends what it still holds and puts back the terminal
   // settings it found; the process exit puts back those of the start.
@@ -343,7 +344,7 @@ void ShutDown() {
   // told on standard error, once the terminal is back in its own mode.
   if (!SettingsSaved) {
     TerminalRestore();
-    std::fprintf(stderr, "tarvello: %s; the settings were not saved\n", SettingsWriteError);
+    std::fprintf(stderr, "tarvello: %s; the settings were not saved\n", SettingsFailure.c_str());
   }
   EndProcess(0);
   std::abort();  // a hook that returns has no editor left to go back to

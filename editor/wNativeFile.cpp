@@ -44,8 +44,10 @@ bool NativeLayersFromBytes(const Byte* Data, std::size_t Size, std::size_t MaxLa
 
 bool SaveAllLayersFile() {
   // The offered name is the document's own with the native extension, so
-  // Enter never writes this format over the ANSI file the document came from.
-  const std::string Offered = ChangeExt(NamePart(DocFileName), "tvl");
+  // Enter never writes this format over the ANSI file the document came
+  // from; a name that has it already, in any case, is offered as it is.
+  const std::string Own = NamePart(DocFileName);
+  const std::string Offered = UpperStr(ExtPart(Own)) == "TVL" ? Own : ChangeExt(Own, "tvl");
   const std::string Name = SaveFileDialog(" Save File ", Offered, Settings.WorkDir, "*.tvl");
   if (Name.empty()) return false;
   if (!WriteFileSafely(Name, AllLayersFileBytes())) {

@@ -41,7 +41,7 @@ void LoadSettings(const std::string& FileName) {
   Settings.TabRuler = UpperStr(Ini.ReadString("Various", "Tab", DefaultTabRuler())).substr(0, 80);
 }
 
-bool SaveSettings(const std::string& FileName) {
+bool SaveSettings(const std::string& FileName, std::string* Why) {
   TIniFile Ini(FileName);
   Ini.WriteString("Sauce", "Title", Settings.SauceTitle);
   Ini.WriteString("Sauce", "Artist", Settings.SauceArtist);
@@ -54,9 +54,12 @@ bool SaveSettings(const std::string& FileName) {
   Ini.WriteInteger("Transparent", "Attribute", Settings.TransAttr);
   Ini.WriteInteger("Various", "SelCharSet", GrChar.SelCharSet);
   Ini.WriteString("Various", "Tab", Settings.TabRuler);
-  return Ini.UpdateFile();
+  if (Ini.UpdateFile()) return true;
+  if (Why != nullptr) *Why = Ini.WriteFailure();
+  return false;
 }
 
 void SaveSettingsOrTell() {
-  if (!SaveSettings()) ShowMsgBox(0, SettingsWriteError);
+  std::string Why;
+  if (!SaveSettings(SettingsFileName, &Why)) ShowMsgBox(0, Why);
 }

@@ -31,7 +31,8 @@ std::string DefaultTabRuler();
 // Reads the settings into Settings, GrChar.Tabs and GrChar.SelCharSet.
 void LoadSettings(const std::string& FileName = SettingsFileName);
 // Writes them back, creating the file when it does not exist; false when the
-// file could not be written (the old one is then left whole).
-bool SaveSettings(const std::string& FileName = SettingsFileName);
+// file could not be written (the old one is then left whole), with Why, when
+// given, set to what to tell the user.
+bool SaveSettings(const std::string& FileName = SettingsFileName, std::string* Why = nullptr);
 // SaveSettings while the editor runs: a failed write is told in a message box.
 void SaveSettingsOrTell();

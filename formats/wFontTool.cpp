@@ -120,11 +120,13 @@ void Reload(TToolRun& R) {
 }
 
 void LoadFailed() { FontToolMessageBox(0, " Error ", "Font Loading Error"); }
+// A file or collection that could not be written.
+void WriteFailed() { FontToolMessageBox(0, " Error ", "Error Opening File!"); }
 
 void CmdExtract(TToolRun& R) {
   const std::string Name =
       FontToolSaveDialog(" Save Font As... ", FontFileNameFrom(ListedName(R)) + ".tdf", R.StartDir, "*.tdf");
-  if (!Name.empty() && !ExportFont(Name)) FontToolMessageBox(0, " Error ", "Error Opening File!");
+  if (!Name.empty() && !ExportFont(Name)) WriteFailed();
 }
 
 void CmdMerge(TToolRun& R) {
@@ -158,7 +160,7 @@ void CmdSaveAnsi(TToolRun& R) {
   if (Name.empty()) return;
   TConsoleImageRec Copy;
   SaveScreen(Copy);
-  if (!SaveFontScreenAnsi(Name, Copy)) FontToolMessageBox(0, " Error ", "Error Opening File!");
+  if (!SaveFontScreenAnsi(Name, Copy)) WriteFailed();
 }
 
 void CmdName(TToolRun& R) {
@@ -168,7 +170,7 @@ void CmdName(TToolRun& R) {
   Default = Default.substr(0, Default.find('\0'));
   std::string Answer;
   if (!Field(12, 12, 12, 1, Default, Answer) || Answer.empty()) return;
-  SetFontName(Answer);
+  if (!SetFontName(Answer)) WriteFailed();
   Reload(R);
 }
 
@@ -180,14 +182,14 @@ void CmdSpacing(TToolRun& R) {
     R.Quit = true;
     return;
   }
-  SetFontSpacing(AsByte(Answer));
+  if (!SetFontSpacing(AsByte(Answer))) WriteFailed();
   Reload(R);
 }
 
 void CmdType(TToolRun& R) {
   const Byte T = FontTypeMenu();
   if (T == 0) return;
-  SetFontType(static_cast<Byte>(T - 1));
+  if (!SetFontType(static_cast<Byte>(T - 1))) WriteFailed();
   Reload(R);
 }
 

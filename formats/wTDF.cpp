@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -277,9 +276,13 @@ bool WriteFontHeader() {
   }
   const std::size_t At = static_cast<std::size_t>(CurrentRecord().Position);
   // A file cut short since it was listed has no header there to replace.
-  if (At + TdfHeaderSize > Bytes.size()) return false;
-  std::memcpy(Bytes.data() + At, &TdfHeader, TdfHeaderSize);
-  return ReplaceFontFile(TdfFileName, Bytes);
+  bool Written = At + TdfHeaderSize <= Bytes.size();
+  if (Written) {
+    std::memcpy(Bytes.data() + At, &TdfHeader, TdfHeaderSize);
+    Written = ReplaceFontFile(TdfFileName, Bytes);
+  }
+  if (!Written) WriteLine(OpenError);
+  return Written;
 }
 
 bool SetFontName(std::string_view Name) {
@@ -375,11 +378,9 @@ bool AppendFontFile(const std::string& FileName) {
 
 bool ReplaceFontFile(const std::string& FileName, std::string_view Bytes) {
   // Through a link the edit reaches the collection it names, as the font
-  // list read it; the link itself stays.
-  char Real[PATH_MAX];
-  const std::string Target = realpath(FileName.c_str(), Real) != nullptr ? std::string(Real) : FileName;
-  if (!CollectionWritable(Target)) return false;
-  return WriteFileSafely(Target, Bytes);
+  // list read it; the link itself stays (the safe write follows it).
+  if (!CollectionWritable(FileName)) return false;
+  return WriteFileSafely(FileName, Bytes);
 }
 
 void SetFontTypeByName(std::string_view Name) {

@@ -2,18 +2,25 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "OrdinaryUser.h"
+#include "m_Output_Linux.h"
 
 namespace {
 
@@ -293,14 +300,16 @@ TEST_F(FileIOTest, OpenFailuresOtherThanAccessDeniedAreNotRetried) {
 }
 
 TEST_F(FileIOTest, FileWithoutPermissionIsDeniedAfterTwentyAttempts) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not deny the superuser";
   WriteAll(Path("locked.ans"), "data");
   chmod(Path("locked.ans").c_str(), 0);
-  TFile F;
-  AssignFile(F, Path("locked.ans"));
-  EXPECT_FALSE(ResetRetry(F, 1, 66));
-  EXPECT_EQ(LastIOResult, 5);
-  EXPECT_EQ(Sleeps.size(), 20u);
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  ordinary_user::RunAsOrdinaryUser([&] {
+    TFile F;
+    AssignFile(F, Path("locked.ans"));
+    EXPECT_FALSE(ResetRetry(F, 1, 66));
+    EXPECT_EQ(LastIOResult, 5);
+    EXPECT_EQ(Sleeps.size(), 20u);
+  });
 }
 
 // A file this process may read but not write, or "" when there is none.
@@ -708,6 +717,140 @@ TEST_F(FileIOTest, FileBufferReopensAndIgnoresUseWhenClosed) {
   B.CloseStream();
   B.CloseStream();
   EXPECT_EQ(ReadAll(Path("a.bin")), "AAA");
+}
+
+// ------------------------------------------------------------ safe writes
+
+// Every entry under Top whose name marks a save's temporary file: the
+// target's name after a dot.
+std::vector<std::string> TemporaryFiles(const std::string& Top) {
+  std::vector<std::string> Found;
+  for (const auto& E : std::filesystem::recursive_directory_iterator(Top))
+    if (E.path().filename().string()[0] == '.') Found.push_back(E.path().string());
+  return Found;
+}
+
+// Saves as the user who picked the name: through a link into the file it
+// names, never over a file that user may not write, the temporary file
+// always beside the file written. Run as an ordinary user, from a current
+// directory that user may not write (so a temporary file made anywhere but
+// beside the target fails the save).
+TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLinks) {
+  struct Case {
+    const char* What;
+    const char* Name;    // what the save is given
+    const char* Target;  // the file that holds the bytes afterwards
+    bool Ok;
+    std::string After;   // the target's content afterwards
+    bool NeedsRoot = false;  // another user's file can only be made by root
+  };
+  const Case Cases[] = {
+      {"a new file", "new.ans", "new.ans", true, "new"},
+      {"a file of one's own", "own.ans", "own.ans", true, "new"},
+      {"a file in another directory", "sub/pic.ans", "sub/pic.ans", true, "new"},
+      {"a link into another directory", "sub/link.ans", "other/real.ans", true, "new"},
+      {"a link to a link", "sub/twice.ans", "other/real.ans", true, "new"},
+      {"a dangling link", "sub/dangling.ans", "other/made.ans", true, "new"},
+      {"a file of one's own that is read only", "ro.ans", "ro.ans", false, "old"},
+      {"a link to a read-only file", "sub/tor.ans", "ro.ans", false, "old"},
+      {"another user's file in one's own directory", "theirs.ans", "theirs.ans", false, "old", true},
+      {"a directory", "dir.ans", "dir.ans", false, ""},
+      {"links that never end", "loop1.ans", "loop1.ans", false, ""},
+  };
+  for (const char* D : {"sub", "other", "dir.ans"}) ASSERT_EQ(mkdir(Path(D).c_str(), 0755), 0);
+  for (const char* F : {"own.ans", "sub/pic.ans", "other/real.ans", "ro.ans", "theirs.ans"}) WriteAll(Path(F), "old");
+  ASSERT_EQ(symlink("../other/real.ans", Path("sub/link.ans").c_str()), 0);
+  ASSERT_EQ(symlink("link.ans", Path("sub/twice.ans").c_str()), 0);
+  ASSERT_EQ(symlink(Path("other/made.ans").c_str(), Path("sub/dangling.ans").c_str()), 0);
+  ASSERT_EQ(symlink("../ro.ans", Path("sub/tor.ans").c_str()), 0);
+  ASSERT_EQ(symlink("loop2.ans", Path("loop1.ans").c_str()), 0);
+  ASSERT_EQ(symlink("loop1.ans", Path("loop2.ans").c_str()), 0);
+  for (const char* Own : {"", "sub", "other", "dir.ans", "own.ans", "sub/pic.ans", "other/real.ans", "ro.ans"})
+    ordinary_user::GiveToOrdinaryUser(Path(Own));
+  for (const char* Link : {"sub/link.ans", "sub/twice.ans", "sub/dangling.ans", "sub/tor.ans", "loop1.ans", "loop2.ans"})
+    ASSERT_EQ(lchown(Path(Link).c_str(), ordinary_user::RunningAsRoot() ? ordinary_user::kUid : geteuid(),
+                     ordinary_user::RunningAsRoot() ? ordinary_user::kGid : getegid()), 0);
+  chmod(Path("ro.ans").c_str(), 0444);
+  const bool Root = ordinary_user::RunningAsRoot();
+  ordinary_user::RunAsOrdinaryUser([&] {
+    char Was[PATH_MAX];
+    ASSERT_NE(getcwd(Was, sizeof Was), nullptr);
+    ASSERT_EQ(chdir("/"), 0);
+    ASSERT_NE(access(".", W_OK), 0) << "the current directory must not take a file";
+    for (const Case& C : Cases) {
+      SCOPED_TRACE(C.What);
+      if (C.NeedsRoot && !Root) continue;
+      struct stat Before {};
+      const bool Existed = lstat(Path(C.Name).c_str(), &Before) == 0;
+      EXPECT_EQ(WriteFileSafely(Path(C.Name), "new"), C.Ok);
+      if (!C.After.empty()) {
+        EXPECT_EQ(ReadAll(Path(C.Target)), C.After);
+      }
+      // A link stays the link it was.
+      struct stat After {};
+      if (Existed && S_ISLNK(Before.st_mode)) {
+        ASSERT_EQ(lstat(Path(C.Name).c_str(), &After), 0);
+        EXPECT_TRUE(S_ISLNK(After.st_mode));
+      }
+      EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(DirExists(Path("dir.ans")));
+    struct stat St {};
+    ASSERT_EQ(stat(Path("ro.ans").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 0777, 0444u);
+    ASSERT_EQ(chdir(Was), 0);
+  });
+}
+
+// A replaced file keeps its mode, and its owner and group where the writer
+// may set them: a user's file saved by root stays the user's.
+TEST_F(FileIOTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
+  WriteAll(Path("pic.ans"), "old");
+  ordinary_user::GiveToOrdinaryUser(Path("pic.ans"));
+  ASSERT_EQ(chmod(Path("pic.ans").c_str(), 0604), 0);
+  struct stat Before {};
+  ASSERT_EQ(stat(Path("pic.ans").c_str(), &Before), 0);
+  ASSERT_TRUE(WriteFileSafely(Path("pic.ans"), "new"));
+  struct stat After {};
+  ASSERT_EQ(stat(Path("pic.ans").c_str(), &After), 0);
+  EXPECT_EQ(ReadAll(Path("pic.ans")), "new");
+  EXPECT_NE(After.st_ino, Before.st_ino);  // replaced, not written in place
+  EXPECT_EQ(After.st_uid, Before.st_uid);
+  EXPECT_EQ(After.st_gid, Before.st_gid);
+  EXPECT_EQ(After.st_mode & 07777, 0604u);
+}
+
+// A request to end that comes while a save is writing its temporary file
+// takes that file with it, as it takes the undo files. The disk "fills" in
+// the middle of the write, and the signal that says so raises the request.
+TEST_F(FileIOTest, ARequestToEndDuringASafeWriteRemovesItsTemporaryFile) {
+  for (const int Sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(Sig);
+    WriteAll(Path("pic.ans"), "old");
+    static int Raise;
+    Raise = Sig;
+    std::fflush(stdout);
+    const pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+      const int Null = open("/dev/null", O_WRONLY);
+      dup2(Null, STDOUT_FILENO);
+      int Cols = 0, Rows = 0;
+      TerminalStartup(Cols, Rows);
+      std::signal(SIGXFSZ, [](int) { raise(Raise); });
+      rlimit Limit{};
+      getrlimit(RLIMIT_FSIZE, &Limit);
+      Limit.rlim_cur = 4096;
+      setrlimit(RLIMIT_FSIZE, &Limit);
+      WriteFileSafely(Path("pic.ans"), std::string(100000, 'x'));
+      _exit(0);  // not reached: the signal ends the process
+    }
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << Status;
+    EXPECT_EQ(ReadAll(Path("pic.ans")), "old");
+    EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+  }
 }
 
 // ------------------------------------------------------------ chosen files

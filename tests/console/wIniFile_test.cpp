@@ -262,6 +262,21 @@ TEST_F(IniFileTest, OnlyARegularFileOfASaneSizeIsReadOrWritten) {
   TIniFile Largest(Path);
   EXPECT_FALSE(Largest.Refused());
   EXPECT_EQ(Largest.ReadInteger("Various", "Tabs", 2), 5);
+  // A file at the limit is never written larger: it could not be read back.
+  Largest.WriteInteger("Various", "PGKeys", 1);
+  EXPECT_FALSE(Largest.UpdateFile());
+  EXPECT_STREQ(Largest.WriteFailure(), SettingsTooLargeError);
+  EXPECT_EQ(Get(), AtCap);
+  // A change that keeps it within the limit is written.
+  TIniFile Same(Path);
+  Same.WriteInteger("Various", "Tabs", 4);
+  ASSERT_TRUE(Same.UpdateFile());
+  EXPECT_EQ(Get().size(), IniMaxSize);
+  EXPECT_EQ(TIniFile(Path).ReadInteger("Various", "Tabs", 2), 4);
+  // Every other failure says only that the file could not be written.
+  fs::remove(Path);
+  ASSERT_EQ(mkfifo(Path.c_str(), 0600), 0);
+  EXPECT_STREQ(TIniFile(Path).WriteFailure(), SettingsWriteError);
 }
 
 TEST_F(IniFileTest, TextGivesBackTheBytesSetText) {

@@ -1,17 +1,26 @@
 // Saves on the real editor that never lose work: one layer of several saved
-// leaves the document unsaved, Save File offers a native name of its own,
-// Open asks before it drops unsaved layers, and the settings file is written
-// only as a whole and never through a link.
+// leaves the document unsaved, Save File offers a native name of its own (a
+// .TVL name as it is), Open asks before it drops unsaved layers, a save onto
+// a link writes the file it names, a file the user may not write is left as
+// it was, a request to end leaves no temporary file, and the settings file
+// is written only as a whole, never through a link and never larger than it
+// is read.
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "EditorSession.h"
 #include "KeyBytes.h"
+#include "OrdinaryUser.h"
+#include "TdfBuilder.h"
+#include "wIniFile.h"
 
 namespace editor_e2e {
 namespace {
@@ -115,6 +124,189 @@ TEST_F(Saves, OpenOverUnsavedWorkAsksAndACancelledSaveKeepsTheLayers) {
   EXPECT_EQ(Text(1, 1, 5), "other");
   EXPECT_FALSE(T.FileExists("untitled.tvl"));
   ExitEditor();
+}
+
+// The entries under Dir whose names begin with a dot: a save's temporary
+// file is the target's name after one.
+std::vector<std::string> DotFiles(const std::string& Dir) {
+  std::vector<std::string> Found;
+  for (const auto& E : std::filesystem::recursive_directory_iterator(Dir))
+    if (E.path().filename().string()[0] == '.') Found.push_back(E.path().string());
+  return Found;
+}
+
+// One layer in the native file: a zero record named "Pic", then the image
+// with Text at row 1 in attribute 7 and blanks elsewhere.
+std::string NativeLayer(const std::string& Text) {
+  std::string Rec(128, '\0');
+  Rec[0] = 3;
+  Rec.replace(1, 3, "Pic");
+  Rec[13] = 1;
+  std::string Image;
+  for (int Cell = 0; Cell < 80 * 50; ++Cell) {
+    Image += '\x07';
+    Image += Cell < static_cast<int>(Text.size()) ? Text[static_cast<std::size_t>(Cell)] : ' ';
+  }
+  Image += std::string{1, 1, 7, 1, 80, 1, 25};
+  return Rec + Image;
+}
+
+class SavesOfAnUpperCaseTvl : public Saves {
+  void BeforeStart() override { T.WriteFile("Pic.TVL", NativeLayer("Old")); }
+};
+
+TEST_F(SavesOfAnUpperCaseTvl, SaveFileOffersTheSameNameAndWritesIt) {
+  T.Write(Alt('o'));
+  OpenInDialog("Pic.TVL");
+  EXPECT_EQ(Text(1, 1, 3), "Old");
+  TypeTo("New", 4, 1);
+  Menu("ms", [&] { return T.ScreenContains("File Name"); });
+  EXPECT_TRUE(T.ScreenContains("Pic.TVL")) << T.Dump();
+  EXPECT_FALSE(T.ScreenContains("Pic.tvl")) << T.Dump();
+  TypeUntil(kTab + kTab + kEnter, [&] { return T.ScreenContains("File Exists. Overwrite?"); });
+  TypeUntil("y", [&] { return T.ReadFile("Pic.TVL").substr(128, 6) == "\x07" "N\x07" "e\x07" "w"; });
+  Quiet();
+  EXPECT_EQ(T.ReadFile("Pic.TVL").size(), 8135u);
+  EXPECT_FALSE(T.FileExists("Pic.tvl"));
+  // Saved: Exit asks nothing more.
+  AskExit();
+  ASSERT_TRUE(T.WaitForExit()) << "Exit asked again after Save File\n" << T.Dump();
+}
+
+// Alt-S, ANSI, Name over an existing file answered Yes, preparation None.
+class SavesOverAFile : public Saves {
+ protected:
+  void SaveOver(const std::string& Name) {
+    TypeUntil(Alt('s'), [&] { return T.ScreenContains("Text Only"); });
+    TypeUntil(kEnter, [&] { return T.ScreenContains("File Name"); });
+    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter}, 60);
+    ASSERT_TRUE(T.WaitForText("File Exists. Overwrite?")) << T.Dump();
+    TypeUntil("y", [&] { return T.ScreenContains("Clear Screen"); });
+    T.Write(kEnter);
+  }
+};
+
+class SavesOntoALink : public SavesOverAFile {
+  void BeforeStart() override {
+    ASSERT_EQ(mkdir((T.Dir() + "/art").c_str(), 0755), 0);
+    T.WriteFile("art/real.ans", "old");
+    ASSERT_EQ(symlink("art/real.ans", (T.Dir() + "/link.ans").c_str()), 0);
+  }
+};
+
+TEST_F(SavesOntoALink, WritesTheFileItNamesInItsFolderAndKeepsTheLink) {
+  TypeTo("new", 4, 1);
+  SaveOver("link.ans");
+  ASSERT_TRUE(T.WaitUntil([&] { return T.ReadFile("art/real.ans").find("new") != std::string::npos; })) << T.Dump();
+  Quiet();
+  EXPECT_FALSE(T.ScreenContains("Error Writing File!"));
+  struct stat St {};
+  ASSERT_EQ(lstat((T.Dir() + "/link.ans").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISLNK(St.st_mode));
+  char To[64] = {};
+  ASSERT_GT(readlink((T.Dir() + "/link.ans").c_str(), To, sizeof To - 1), 0);
+  EXPECT_STREQ(To, "art/real.ans");
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  ExitEditor();
+}
+
+// The editor run as an ordinary user (under setpriv when the tests run as
+// root) in a directory that user owns.
+class SavesAsAnOrdinaryUser : public SavesOverAFile {
+ protected:
+  void SetUp() override {
+    BeforeStart();
+    ordinary_user::GiveToOrdinaryUser(T.Dir());
+    for (const auto& E : std::filesystem::recursive_directory_iterator(T.Dir()))
+      ordinary_user::GiveToOrdinaryUser(E.path().string());
+    const std::vector<std::string> Cmd = ordinary_user::AsOrdinaryUser(TARVELLO_BIN);
+    ASSERT_TRUE(T.Start(Cmd[0], std::vector<std::string>(Cmd.begin() + 1, Cmd.end())));
+    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+  }
+  void BeforeStart() override { T.WriteFile("mine.ans", "old"); }
+};
+
+TEST_F(SavesAsAnOrdinaryUser, AReadOnlyFileOfTheUsersIsLeftAsItWas) {
+  ASSERT_EQ(chmod((T.Dir() + "/mine.ans").c_str(), 0444), 0);
+  TypeTo("new", 4, 1);
+  SaveOver("mine.ans");
+  ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
+  EXPECT_EQ(T.ReadFile("mine.ans"), "old");
+  struct stat St {};
+  ASSERT_EQ(stat((T.Dir() + "/mine.ans").c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0444u);
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Writing File!"); });
+  ExitEditor();
+}
+
+// A SIGTERM as soon as the last key of a save is typed, while the file is
+// being written or just after: the file is there whole or not at all, and
+// no temporary file is left.
+TEST_F(SavesOverAFile, ASigtermDuringASaveLeavesNoTemporaryFile) {
+  TypeTo("new", 4, 1);
+  const std::string Old(200000, 'o');
+  T.WriteFile("big.ans", Old);
+  SaveOver("big.ans");
+  kill(T.Pid(), SIGTERM);
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+  EXPECT_EQ(T.TermSignal(), SIGTERM);
+  const std::string After = T.ReadFile("big.ans");
+  EXPECT_TRUE(After == Old || After.find("new") != std::string::npos) << After.size();
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+}
+
+// The font tool on a collection the user may write, in a directory where
+// no temporary file can be made: the rename fails and says so.
+class FontEditsAsAnOrdinaryUser : public SavesAsAnOrdinaryUser {
+ protected:
+  std::string Before;
+  void BeforeStart() override {
+    using namespace tdf_build;
+    Before = AsString(Collection({TFontSpec{"Blocks", 1, 2, {}}}));
+    T.WriteFile("main.tdf", Before);
+  }
+  void SetUp() override {
+    SavesAsAnOrdinaryUser::SetUp();
+    // The directory, but not the collection, taken back from the user.
+    if (ordinary_user::RunningAsRoot()) {
+      ASSERT_EQ(chown(T.Dir().c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(chmod(T.Dir().c_str(), 0555), 0);
+  }
+  void TearDown() override { chmod(T.Dir().c_str(), 0755); }
+};
+
+TEST_F(FontEditsAsAnOrdinaryUser, ARenameThatCannotBeWrittenSaysSo) {
+  TypeUntil(Alt('f'), [&] { return T.ScreenContains(" Load Font "); });
+  TypeUntil(kEnter, [&] { return T.Row(1).find("Name: Blocks") != std::string::npos; });
+  TypeUntil("n", [&] { return T.Row(25).find("Up to 12 chars.") != std::string::npos; });
+  T.Write(kClearField + "Renamed" + kEnter);
+  ASSERT_TRUE(T.WaitForText("Error Opening File!")) << T.Dump();
+  EXPECT_EQ(T.ReadFile("main.tdf"), Before);
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Opening File!"); });
+  EXPECT_NE(T.Row(1).find("Name: Blocks"), std::string::npos) << T.Dump();
+}
+
+class SettingsAtTheLimit : public Saves {
+ protected:
+  std::string Old;
+  void BeforeStart() override {
+    Old = "[Various]\r\nTabs=2\r\n;";
+    Old += std::string(IniMaxSize - Old.size(), ';');
+    T.WriteFile("tarvello.ini", Old);
+  }
+};
+
+TEST_F(SettingsAtTheLimit, IsNotWrittenLargerAndTheMessageSaysWhy) {
+  const std::size_t From = T.Mark();
+  AskExit();
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+  EXPECT_EQ(T.ReadFile("tarvello.ini"), Old);
+  EXPECT_NE(T.RawSince(From).find("Cannot write tarvello.ini: it would be larger than 1 MB"), std::string::npos)
+      << T.RawSince(From);
 }
 
 class SettingsThroughALink : public Saves {

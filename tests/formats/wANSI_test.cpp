@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FormatsTestKit.h"
+#include "OrdinaryUser.h"
 
 namespace {
 
@@ -100,13 +101,15 @@ TEST_F(ReadSauceTest, ShortFilesNeverCarryARecord) {
 }
 
 TEST_F(ReadSauceTest, UnreadableFileGivesZeroedRecord) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteAll(Path("locked.ans"), "x" + SauceBytes("00", "t", 0));
   std::filesystem::permissions(Path("locked.ans"), std::filesystem::perms::none);
-  RecSauceInfo R;
-  std::memset(&R, 0xEE, sizeof R);
-  EXPECT_FALSE(ReadSauce(Path("locked.ans"), R));
-  for (std::size_t I = 0; I < sizeof R; ++I) ASSERT_EQ(reinterpret_cast<const Byte*>(&R)[I], 0);
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  ordinary_user::RunAsOrdinaryUser([&] {
+    RecSauceInfo R;
+    std::memset(&R, 0xEE, sizeof R);
+    EXPECT_FALSE(ReadSauce(Path("locked.ans"), R));
+    for (std::size_t I = 0; I < sizeof R; ++I) ASSERT_EQ(reinterpret_cast<const Byte*>(&R)[I], 0);
+  });
 }
 
 TEST(SauceRecord, CorpusRecordsMatchTheirPublishedFields) {

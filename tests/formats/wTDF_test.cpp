@@ -20,6 +20,7 @@
 
 #include "ConsoleTestKit.h"
 #include "FileSizeLimit.h"
+#include "OrdinaryUser.h"
 #include "TdfBuilder.h"
 #include "wFileIO.h"
 #include "wImageBuf.h"
@@ -261,9 +262,11 @@ TEST_F(TdfTest, AFailedLoadKeepsTheCollectionLoadedBefore) {
 TEST_F(TdfTest, AnUnreadableCollectionSaysSoAtTheCursor) {
   const std::string F = Write("locked.tdf", Collection({TFontSpec{"A"}}));
   chmod(F.c_str(), 0);
-  if (access(F.c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
-  EXPECT_FALSE(LoadFontFile(F));
-  EXPECT_NE(Flushed().find("Error Opening File!"), std::string::npos);
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  ordinary_user::RunAsOrdinaryUser([&] {
+    EXPECT_FALSE(LoadFontFile(F));
+    EXPECT_NE(Flushed().find("Error Opening File!"), std::string::npos);
+  });
 }
 
 TEST_F(TdfTest, AReadOnlyCollectionLoadsAndDraws) {
