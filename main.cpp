@@ -29,8 +29,7 @@ int main() {
   TerminalStartup(Cols, Rows);
   if (!TerminalEnsureSize(Cols, Rows)) {
     TerminalRestore();
-    return CannotStart("needs a terminal of at least 80x25; this one is " + std::to_string(Cols) + "x" +
-                       std::to_string(Rows));
+    return CannotStart(WindowTooSmallText(Cols, Rows));
   }
   ConsoleInit(Cols, Rows);
   LineInputInit();

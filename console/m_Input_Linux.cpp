@@ -399,3 +399,14 @@ void TInputLinux::PurgeInput() {
     DecodeByte(B);
   }
 }
+
+bool TInputLinux::DropKeys(int TimeOut) {
+  KeySend = KeyPut;
+  if (InCount == 0 && !InputEnded) Source->Ready(TimeOut);
+  Byte B = 0;
+  while (RawKeyPressed() && TakeRawByte(B)) {
+  }
+  if (!InputEnded) return true;
+  EndOfInput();
+  return false;
+}

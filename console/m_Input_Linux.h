@@ -79,6 +79,10 @@ class TInputLinux {
   Byte AltKeyCode(char Ch) const;
   bool KeyWait(std::int32_t TimeOut);
   void PurgeInput();
+  // Waits up to TimeOut ms for input, then throws away every key queued or
+  // typed by then, undecoded, for a screen nobody can see. False once the
+  // input has ended (OnInputEnd has been called): nothing more can come.
+  bool DropKeys(int TimeOut);
 
  private:
   TStdinSource Stdin;

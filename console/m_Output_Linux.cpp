@@ -53,6 +53,22 @@ struct sigaction PreviousActions[std::size(kEndSignals)];
 
 volatile std::sig_atomic_t WindowSizeChanged = 0;
 
+// What Exit leaves on the terminal: the plain attribute, a cleared screen and
+// the cursor at the top left.
+constexpr char kPlainClearedScreen[] = "\x1b[0m\x1b[2J\x1b[H";
+
+// Leaves the screen as Exit does, from a signal handler (poll and write are
+// safe there): one write, made only when the terminal takes it at once, so
+// that a terminal gone with a hang-up, or one nobody reads, never holds the
+// process up. What the write gives back is of no use any more.
+void ClearScreenOnSignal() {
+  if (!HaveStartupTermInfo) return;  // no terminal to clear: output goes elsewhere
+  pollfd Fd{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&Fd, 1, 0) != 1 || (Fd.revents & POLLOUT) == 0) return;
+  const ssize_t Sent = write(STDOUT_FILENO, kPlainClearedScreen, sizeof kPlainClearedScreen - 1);
+  static_cast<void>(Sent);
+}
+
 // The terminal first, then this run's scratch files.
 extern "C" void RestoreAtExit() {
   TerminalRestore();
@@ -95,6 +111,8 @@ const TCellTables& CellTables() {
 // signal raised again is delivered to it once this handler returns (a
 // fault repeats on its own when its instruction runs again).
 extern "C" void RestoreOnSignal(int Sig) {
+  // A request to end hands the terminal back as Exit does: the picture goes.
+  if (IsRequestToEnd(Sig)) ClearScreenOnSignal();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
   if (IsRequestToEnd(Sig)) RemoveScratchFiles();
   for (std::size_t I = 0; I < std::size(kEndSignals); ++I)
@@ -178,10 +196,17 @@ bool ReadWindowSize(int& Cols, int& Rows) {
   return true;
 }
 
+bool WindowFits(int Cols, int Rows) { return Cols >= ScreenCols && Rows >= ScreenRows; }
+
+std::string WindowTooSmallText(int Cols, int Rows) {
+  return "needs a terminal of at least " + Num(ScreenCols) + "x" + Num(ScreenRows) + "; this one is " + Num(Cols) +
+         "x" + Num(Rows);
+}
+
 std::string ResizeRequest(int Rows) { return "\x1b[8;" + Num(Rows) + ";80t"; }
 
 bool TerminalEnsureSize(int& Cols, int& Rows) {
-  if (Cols >= 80 && Rows >= 25) return true;
+  if (WindowFits(Cols, Rows)) return true;
   WriteStdout(ResizeRequest(25));
   // A terminal that obeys does so at once; give it a moment, no more.
   constexpr int kTries = 25, kStepMS = 20;
@@ -189,7 +214,7 @@ bool TerminalEnsureSize(int& Cols, int& Rows) {
     pollfd None{};
     poll(&None, 0, kStepMS);
     ReadWindowSize(Cols, Rows);
-    if (Cols >= 80 && Rows >= 25) return true;
+    if (WindowFits(Cols, Rows)) return true;
   }
   return false;
 }
@@ -647,4 +672,9 @@ void TOutputLinux::Repaint() {
   BufAddStr("\x1b[0m\x1b[2J");
   TextAttr = 7;
   PutScreenImage(Image);
+}
+
+void TOutputLinux::ShowNotice(std::string_view Text) {
+  BufFlush();
+  RawWriteStr(std::string(kPlainClearedScreen) + std::string(Text));
 }

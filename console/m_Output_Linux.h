@@ -29,7 +29,9 @@ bool IsUnsafeCellByte(Byte Ch);
 // it cannot be read). The saved settings are put back at exit and on SIGHUP,
 // SIGTERM, SIGINT, SIGQUIT and the fatal faults, which then end the process
 // as they would have. At exit and on SIGHUP, SIGTERM and SIGINT the scratch
-// files (wScratchFiles) are removed after the terminal is restored.
+// files (wScratchFiles) are removed after the terminal is restored. On
+// SIGHUP, SIGTERM and SIGINT the screen is left as Exit leaves it: plain
+// attribute, cleared, cursor at the top left.
 void TerminalStartup(int& Cols, int& Rows);
 
 // Puts the settings saved by TerminalStartup back; harmless to call again.
@@ -37,6 +39,12 @@ void TerminalRestore();
 
 // The window size of standard output; false when it cannot be read.
 bool ReadWindowSize(int& Cols, int& Rows);
+
+// Whether a window of Cols by Rows holds the editor's 80 by 25 screen.
+bool WindowFits(int Cols, int Rows);
+
+// Why a window of Cols by Rows cannot show the editor, as the user is told.
+std::string WindowTooSmallText(int Cols, int Rows);
 
 // A terminal smaller than 80 by 25 is asked to become 80 by 25 (the resize
 // request of SetScreenSize) and its size read again for a short while; Cols
@@ -140,6 +148,11 @@ class TOutputLinux {
   // leaves attribute and cursor as they were: for a terminal that has lost
   // its picture (its window was resized). The shadow screen is unchanged.
   void Repaint();
+  // Sends what is queued, then Text alone on a cleared terminal in the plain
+  // colours, for a window that cannot show the screen. The shadow screen,
+  // attribute and cursor fields are left as they were: Repaint brings the
+  // screen back.
+  void ShowNotice(std::string_view Text);
 
  private:
   void QueueByte(Byte B);

@@ -402,6 +402,17 @@ Byte FindFileParam(Byte Start) {
 
 void RepaintIfResized() {
   if (!TakeWindowSizeChange() || ConsoleOut == nullptr) return;
+  // While the window is too small it says why, again after every change of
+  // its size, and every key typed is dropped: none may act on a screen that
+  // cannot be seen. The size is looked at after each short wait, so a change
+  // noted just before a wait began is never missed for long.
+  constexpr int kSmallWindowWaitMS = 100;
   int Cols = 0, Rows = 0;
-  if (ReadWindowSize(Cols, Rows) && Cols >= 80 && Rows >= 25) ConsoleOut->Repaint();
+  bool Show = true;
+  while (ReadWindowSize(Cols, Rows) && !WindowFits(Cols, Rows)) {
+    if (Show) ConsoleOut->ShowNotice(WindowTooSmallText(Cols, Rows));
+    if (ConsoleIn != nullptr && !ConsoleIn->DropKeys(kSmallWindowWaitMS)) return;
+    Show = TakeWindowSizeChange();
+  }
+  ConsoleOut->Repaint();
 }

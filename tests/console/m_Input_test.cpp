@@ -499,6 +499,49 @@ TEST(InputRaw, PurgeInputDiscardsWhatIsWaiting) {
   EXPECT_EQ(In.ReadKey(), 'z');
 }
 
+// Keys typed while the screen cannot be seen: the wait ends with the first
+// input or the time-out, and every key queued or typed by then is gone, a
+// sequence whole; what comes later is read as usual. At the end of input the
+// handler runs and false says nothing more can come.
+TEST(InputRaw, DropKeysWaitsThenDiscardsWhatArrived) {
+  const struct {
+    const char* Name;
+    std::string Now;  // bytes there at once
+    std::int64_t Later;  // when "z" comes (-1: never, the input ends)
+    bool LaterIsRead;  // "z" comes after the wait: the next key
+    std::int64_t Waited;
+  } Cases[] = {
+      {"keys waiting", "abc" + Esc("[A") + Esc("[Z"), 150, true, 0},
+      {"nothing typed", "", 150, true, 100},
+      {"a key within the wait", "", 40, false, 40},
+      {"input ended", "ab", -1, false, 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FakeSource Src;
+    Src.At(0, C.Now);
+    const bool Ends = C.Later < 0;
+    if (Ends)
+      Src.EndsAfterScript = true;
+    else
+      Src.At(C.Later, "z");
+    TInput In(&Src);
+    int EndCalls = 0;
+    In.OnInputEnd = [&] { ++EndCalls; };
+    In.PushKey('q');
+    const bool KeepsGoing = In.DropKeys(100);
+    EXPECT_EQ(KeepsGoing, !Ends);
+    EXPECT_EQ(EndCalls, Ends ? 1 : 0);
+    EXPECT_EQ(Src.Now, C.Waited);
+    if (Ends) continue;
+    if (C.LaterIsRead) {
+      EXPECT_EQ(In.ReadKey(), 'z');
+    } else {
+      EXPECT_FALSE(In.KeyPressed());
+    }
+  }
+}
+
 // ---- End of input -------------------------------------------------------------
 
 TEST(InputEnd, KeysAlreadyReadComeFirstThenTheHandlerRuns) {

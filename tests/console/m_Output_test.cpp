@@ -955,12 +955,22 @@ TEST(OutputTerminal, AWindowSizeChangeIsNotedOnce) {
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 }
 
+// Every way out restores the terminal settings; the requests to end also
+// leave the screen as Exit does (the picture gone, the colours plain, the
+// cursor at the top left), while a normal exit leaves that to the program
+// and a quit leaves the screen as the fault found it.
 TEST(OutputTerminal, EveryWayOutRestoresTheTerminal) {
   struct Case {
     const char* Name;
     int Signal;  // 0: normal exit
+    std::string Sent;  // what reaches the terminal on the way out
   };
-  const Case Cases[] = {{"exit", 0}, {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGQUIT", SIGQUIT}};
+  const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
+  const Case Cases[] = {{"exit", 0, ""},
+                        {"SIGHUP", SIGHUP, Cleared},
+                        {"SIGTERM", SIGTERM, Cleared},
+                        {"SIGINT", SIGINT, Cleared},
+                        {"SIGQUIT", SIGQUIT, ""}};
   for (const Case& C : Cases) {
     Pty P;
     ASSERT_GE(P.Slave, 0);
@@ -979,6 +989,10 @@ TEST(OutputTerminal, EveryWayOutRestoresTheTerminal) {
       EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << C.Name << " " << Status;
     }
     EXPECT_TRUE(P.Cooked()) << C.Name;
+    fcntl(P.Master, F_SETFL, fcntl(P.Master, F_GETFL) | O_NONBLOCK);
+    char Buf[64];
+    const ssize_t N = read(P.Master, Buf, sizeof Buf);
+    EXPECT_EQ(std::string(Buf, N > 0 ? static_cast<std::size_t>(N) : 0), C.Sent) << C.Name;
   }
 }
 

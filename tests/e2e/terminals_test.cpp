@@ -1,12 +1,16 @@
 // The editor in the terminals of today: a UTF-8 terminal emulator shows the
 // same glyphs as the Linux console, characters typed as UTF-8 arrive as their
 // CP437 codes, a terminal smaller than 80x25 is asked to grow or refused, a
-// resized window gets its screen back, and no terminal at all is refused.
+// resized window gets its screen back (and, while too small, says why and
+// takes no keys), the ending signals leave a cleared screen, and no terminal
+// at all is refused.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,7 +202,23 @@ TEST(TerminalSize, ATerminalThatObeysTheRequestStartsTheEditor) {
   EXPECT_EQ(T.ExitCode(), 0);
 }
 
-using EditorResized = EditorSession;
+// What a window too small for the editor is told, before its size.
+const std::string kTooSmall = "needs a terminal of at least 80x25; this one is ";
+
+class EditorResized : public EditorSession {
+ protected:
+  // Resizes the window to Cols by Rows, at least 80x25, and waits for the
+  // repaint: the screen Before is back with the cursor at (X, Y).
+  void GrowAndExpectRepaint(int Cols, int Rows, const TScreenShot& Before, int X, int Y) {
+    const std::size_t From = T.Mark();
+    T.Resize(Cols, Rows);
+    ASSERT_TRUE(T.WaitForRaw("\x1b[0m\x1b[2J", From)) << T.Dump();
+    T.WaitForQuiet(150);
+    EXPECT_TRUE(Shot(T) == Before) << FirstDifference(Shot(T), Before) << "\n" << T.Dump();
+    EXPECT_EQ(T.CursorX(), X);
+    EXPECT_EQ(T.CursorY(), Y);
+  }
+};
 
 TEST_F(EditorResized, AResizedWindowGetsTheWholeScreenBackFromTheShadowScreen) {
   TypeTo("Hello" + kDown + "\xdb", 6, 2);
@@ -206,30 +226,135 @@ TEST_F(EditorResized, AResizedWindowGetsTheWholeScreenBackFromTheShadowScreen) {
   T.WaitForQuiet(50);
   const TScreenShot Before = Shot(T);
   const int X = T.CursorX(), Y = T.CursorY();
-  // Too small: nothing is drawn into it.
-  std::size_t From = T.Mark();
+  // Too small: it says why and nothing else is drawn into it.
   T.Resize(80, 24);
-  T.Pause(200);
-  EXPECT_EQ(T.RawSince(From), "") << T.Dump();
+  ASSERT_TRUE(T.WaitForText(kTooSmall + "80x24")) << T.Dump();
   // Big enough again: cleared and repainted as it was.
-  From = T.Mark();
-  T.Resize(80, 25);
-  ASSERT_TRUE(T.WaitForRaw("\x1b[0m\x1b[2J", From)) << T.Dump();
-  T.WaitForQuiet(100);
-  EXPECT_TRUE(Shot(T) == Before) << FirstDifference(Shot(T), Before) << "\n" << T.Dump();
-  EXPECT_EQ(T.CursorX(), X);
-  EXPECT_EQ(T.CursorY(), Y);
+  GrowAndExpectRepaint(80, 25, Before, X, Y);
   // A bigger window is repainted too, and typing goes on where it was.
-  From = T.Mark();
-  T.Resize(100, 30);
-  ASSERT_TRUE(T.WaitForRaw("\x1b[0m\x1b[2J", From)) << T.Dump();
-  T.WaitForQuiet(100);
-  EXPECT_TRUE(Shot(T) == Before) << FirstDifference(Shot(T), Before);
+  GrowAndExpectRepaint(100, 30, Before, X, Y);
   TypeTo("!", X + 1, Y);
   EXPECT_EQ(Text(1, 1, 5), "Hello");
   EXPECT_EQ(T.Char(X, Y), '!');
   ExitEditor();
   EXPECT_EQ(T.ExitCode(), 0);
+}
+
+// A window made too small in each kind of loop that waits for a key: the
+// screen is cleared but for the reason (again at each new size), the keys
+// typed meanwhile do nothing, and the window grown back shows the screen as
+// it was, with the loop still waiting for its own keys.
+TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
+  struct Case {
+    const char* Name;
+    std::string Open;  // the keys that bring up the loop
+    std::function<bool(const TPtyTerminal&)> Shown;
+    std::string Typed;  // keys that would change the picture or leave the loop
+  };
+  const std::string Enter(keybytes::Enter), Esc(keybytes::Esc);
+  auto Normal = [](const TPtyTerminal& S) { return S.Row(25).find("Normal Mode") != std::string::npos; };
+  const Case Cases[] = {
+      {"key loop", "", Normal, "Zz" + kDown + Alt('n') + Enter},
+      {"menu bar", Esc, [](const TPtyTerminal& S) { return S.Row(1).find(" File    Layer") != std::string::npos; }, Esc + Enter + "x"},
+      {"dialog", Alt('x'), [](const TPtyTerminal& S) { return S.ScreenContains("Are you sure?"); }, kLeft + Enter},
+      {"block mode", Alt('b'),
+       [](const TPtyTerminal& S) { return S.Row(25).find("[M]ove [C]opy") != std::string::npos; },
+       kRight + kRight + "f" + Esc},
+  };
+  TypeTo("Hello" + kDown, 6, 2);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!C.Open.empty()) {
+      if (C.Open == Esc)
+        T.WriteEsc();
+      else
+        T.Write(C.Open);
+      ASSERT_TRUE(T.WaitUntil([&] { return C.Shown(T); })) << T.Dump();
+    }
+    T.WaitForQuiet(60);
+    const TScreenShot Before = Shot(T);
+    const int X = T.CursorX(), Y = T.CursorY();
+
+    T.Resize(60, 20);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).substr(0, 53) == kTooSmall + "60x20"; })) << T.Dump();
+    for (int Row = 2; Row <= 20; ++Row) EXPECT_EQ(T.Row(Row), std::string(80, ' ')) << "row " << Row;
+    EXPECT_EQ(T.Attr(1, 1), 7);
+    T.Write(C.Typed);
+    T.Pause(100);
+    T.Resize(70, 22);
+    ASSERT_TRUE(T.WaitForText(kTooSmall + "70x22")) << T.Dump();
+    T.Write("q");
+    T.Pause(100);
+    EXPECT_TRUE(T.Running());
+
+    GrowAndExpectRepaint(80, 25, Before, X, Y);
+    EXPECT_TRUE(T.Running());
+    // The loop takes its keys again: back to the key loop.
+    if (C.Open == Esc || C.Open == Alt('b')) {
+      T.WriteEsc();
+    } else if (C.Open == Alt('x')) {
+      T.Write(Enter);  // No, the default
+    }
+    ASSERT_TRUE(T.WaitUntil([&] { return Normal(T); })) << T.Dump();
+    T.WaitForQuiet(60);
+  }
+  // Nothing typed while the window was too small reached the picture.
+  EXPECT_EQ(Text(1, 1, 6), "Hello ");
+  EXPECT_EQ(Text(1, 2, 6), "      ");
+  EXPECT_EQ(Bar().substr(73, 5), PosText(6, 2));
+  SaveAnsi("pic.ans");
+  const std::string Saved = T.ReadFile("pic.ans");
+  EXPECT_NE(Saved.find("Hello"), std::string::npos);
+  for (const char Ch : {'Z', 'z', 'x', 'f', 'q'}) EXPECT_EQ(Saved.find(Ch), std::string::npos) << Ch;
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+}
+
+// SIGTERM, SIGINT and SIGHUP with the terminal still there (also while the
+// window is too small) hand the terminal back as Exit does: plain colours, a
+// cleared screen, the cursor at the top left, the settings of before.
+TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
+  struct Case {
+    const char* Name;
+    int Signal;
+    bool Small;  // sent while the window is too small
+  };
+  const Case Cases[] = {{"SIGTERM", SIGTERM, false},
+                        {"SIGINT", SIGINT, false},
+                        {"SIGHUP", SIGHUP, false},
+                        {"SIGTERM, window too small", SIGTERM, true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPtyTerminal T;
+    ASSERT_TRUE(T.Start(TARVELLO_BIN));
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    // Typing on a blue background leaves the terminal in that colour.
+    T.Write(Alt('w') + "Hello");
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).substr(0, 5) == "Hello"; })) << T.Dump();
+    ASSERT_EQ(T.Attr(1, 1), 0x17) << T.Dump();
+    if (C.Small) {
+      T.Resize(60, 20);
+      ASSERT_TRUE(T.WaitForText(kTooSmall + "60x20")) << T.Dump();
+    }
+    T.WaitForQuiet(50);
+    kill(T.Pid(), C.Signal);
+    ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+    T.Pause(20);
+    EXPECT_EQ(T.TermSignal(), C.Signal);
+    for (int Y = 1; Y <= T.Rows(); ++Y)
+      for (int X = 1; X <= T.Cols(); ++X) {
+        ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
+        ASSERT_EQ(T.Attr(X, Y), 7) << X << "," << Y << "\n" << T.Dump();
+      }
+    EXPECT_EQ(T.CursorX(), 1);
+    EXPECT_EQ(T.CursorY(), 1);
+    // What the shell prints next comes in the plain colours.
+    EXPECT_TRUE(T.RawOutput().ends_with("\x1b[0m\x1b[2J\x1b[H")) << T.Dump();
+    termios After{};
+    ASSERT_TRUE(T.GetTermios(After));
+    EXPECT_TRUE(SameTermios(After, T.InitialTermios()));
+  }
 }
 
 // ---- no terminal ----------------------------------------------------------------

@@ -95,9 +95,12 @@ TEST_F(ToolsSession, FadeEditorWritesItsSectionAfterYesAndKeepsTheRestOfTheFile)
   T.WriteEsc();
   ASSERT_TRUE(T.WaitForText("Save changes?")) << T.Dump();
   T.WriteKeys({"y"});
-  ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("Font FX Edit"); })) << T.Dump();
+  // The question goes before the file is written, and nothing on screen
+  // follows the write: the file itself is waited for (it is replaced whole,
+  // so it is never read half written).
   const std::string Want = "[FontFx]\n1=|08|07|15\n2=|17|14|08\n3=|04|12\n4=\n5=\n6=\n7=\n8=\n9=\n10=\n";
-  EXPECT_EQ(Section("FontFx"), Want);
+  ASSERT_TRUE(T.WaitUntil([&] { return Section("FontFx") == Want; })) << Ini() << "\n" << T.Dump();
+  EXPECT_FALSE(T.ScreenContains("Font FX Edit"));
   EXPECT_EQ(Ini().substr(0, 40), kSettings.substr(0, 40));
   EXPECT_NE(Ini().find("[CaseFx1]\nCapitals=|15|17\nLowers=|03\nNumbers=|10\nSymbols=|12\n[Mine]\nKeep=1\n"),
             std::string::npos);
