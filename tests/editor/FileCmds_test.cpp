@@ -219,10 +219,10 @@ TEST(NativeLayersFromBytes, RecordsTailsAndLimits) {
 TEST_F(FileCmdsTest, AllLayersExportWritesEveryRowWithoutBreaksAtFullRows) {
   AddLayers(3);
   std::string Text = AllLayersAnsiBytes(PrepNone, 1);
-  EXPECT_EQ(Text, "\x1b[0;37m\x1b[40m\x1b[40m" + std::string(75 * 80, ' '));
+  EXPECT_EQ(Text, "\x1b[0;37m\x1b[40m" + std::string(75 * 80, ' '));
   SaveToCursor = true;
   Text = AllLayersAnsiBytes(PrepClearScreen, 10);
-  EXPECT_EQ(Text, "\x1b[2J\x1b[0;37m\x1b[40m\x1b[40m" + std::string(60 * 80, ' '));
+  EXPECT_EQ(Text, "\x1b[2J\x1b[0;37m\x1b[40m" + std::string(60 * 80, ' '));
   SaveToCursor = false;
   // One layer gives the bytes of Save As in ANSI.
   while (LayerCount > 1) DeleteLayer(LayerCount);
@@ -255,7 +255,7 @@ TEST_F(FileCmdsTest, ExportAppendsCommentBlockAndRecordThatAgree) {
   DocSauce = MakeSauce("Exported", 5);
   SauceComments = {"first line", std::string(64, 'c')};
   const std::string Text = AllLayersAnsiBytes(PrepNone, 1);
-  const std::size_t Art = 80 * 25 + 17;
+  const std::size_t Art = 80 * 25 + 12;
   ASSERT_EQ(Text.size(), Art + 1 + 5 + 128 + 128);
   EXPECT_EQ(Text[Art], '\x1a');
   EXPECT_EQ(Text.substr(Art + 1, 5), "COMNT");
