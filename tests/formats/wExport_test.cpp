@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "FormatsTestKit.h"
 #include "tarvello_ansiloader.h"
@@ -139,20 +140,31 @@ TEST(LayerWriters, NoColourSequenceIsWrittenTwiceInARow) {
   TConsoleImageRec I = Cleared();
   I.At(1, 1) = {0x97, 'A'};
   EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1).substr(0, 15), "\x1b[0;37m\x1b[44;5mA");
+  // Every change from one attribute to another: From, 0, From, 1, ... From, 255.
+  std::vector<Byte> Attrs;
   for (int From = 0; From < 256; ++From)
     for (int To = 0; To < 256; ++To) {
-      I.At(1, 1) = {static_cast<Byte>(From), 'a'};
-      I.At(2, 1) = {static_cast<Byte>(To), 'b'};
-      const std::string Out = AnsiFileBytes(I, PrepNone, 1);
-      std::string Last;
-      for (std::size_t P = Out.find('\x1b'); P != std::string::npos && P < Out.find('b'); P = Out.find('\x1b', P + 1)) {
-        const std::string Seq = Out.substr(P, Out.find('m', P) + 1 - P);
-        ASSERT_NE(Seq, Last) << From << " to " << To;
-        Last = Out.compare(P + Seq.size(), 1, "\x1b") == 0 ? Seq : "";
-      }
-      auto A = Render(Out);
-      ASSERT_EQ(A->Data[0].Cell[1].Attr, To) << From << " to " << To;
+      Attrs.push_back(static_cast<Byte>(From));
+      Attrs.push_back(static_cast<Byte>(To));
     }
+  for (std::size_t First = 0; First < Attrs.size(); First += 2000) {
+    for (int N = 0; N < 2000; ++N) {
+      const std::size_t K = std::min(First + N, Attrs.size() - 1);
+      I.At(N % 80 + 1, N / 80 + 1) = {Attrs[K], 'a'};
+    }
+    const std::string Out = AnsiFileBytes(I, PrepNone, 25);
+    std::size_t End = 0;
+    std::string Last;
+    for (std::size_t P = Out.find('\x1b'); P != std::string::npos; P = Out.find('\x1b', P + 1)) {
+      const std::string Seq = Out.substr(P, Out.find('m', P) + 1 - P);
+      ASSERT_FALSE(P == End && Seq == Last) << "cells from " << First << ": " << Out.substr(P > 40 ? P - 40 : 0, 80);
+      Last = Seq;
+      End = P + Seq.size();
+    }
+    auto A = Render(Out);
+    for (int N = 0; N < 2000; ++N)
+      ASSERT_EQ(A->Data[N / 80].Cell[N % 80].Attr, I.At(N % 80 + 1, N / 80 + 1).Attr) << "cell " << First + N;
+  }
 }
 
 TEST(LayerWriters, FirstCellColoursAreWrittenEvenWhenBlack) {
