@@ -78,8 +78,8 @@ void SaveDialog(bool AllLayers) {
     return;
   }
   // Only a file that holds the whole document leaves nothing unsaved: one
-  // layer of several is not the document.
-  if ((AllLayers && Format == FormatAnsi) || LayerCount == 1) Modified = false;
+  // layer of several is not the document, and a text file keeps no colours.
+  if (Format != FormatText && ((AllLayers && Format == FormatAnsi) || LayerCount == 1)) Modified = false;
   DocFileName = Name;
 }
 

@@ -51,19 +51,53 @@ void AnsiColour(std::string& Out, TColorTracker& T, Byte A) {
     Out += ColorToSgr(static_cast<Byte>(F % 8), A);
     if (F >= 8) Out += ColorToSgr(static_cast<Byte>(F), A);
   } else {
+    const bool Reset = F != T.LastFg && F < 8;
     if (F != T.LastFg) Out += ColorToSgr(static_cast<Byte>(F), A);
     // A dark foreground's reset has just set the background as well.
-    if (B != T.LastBg) Out += ColorToSgr(static_cast<Byte>(B), A);
+    if (B != T.LastBg && !Reset) Out += ColorToSgr(static_cast<Byte>(B), A);
   }
   T.LastAttr = A;
   T.LastFg = F;
   T.LastBg = B;
 }
 
-}  // namespace
+// Pipe codes: the foreground as |00..|15, the background as |16..|31 (bit 7
+// giving 24..31), each only when it changed.
+void PipeColour(std::string& Out, TColorTracker& T, Byte A) {
+  if (A == T.LastAttr) return;
+  const int F = A % 16;
+  const int B = A / 16 + 16;
+  if (F != T.LastFg) Out += "|" + TwoDigit(F);
+  if (B != T.LastBg) Out += "|" + TwoDigit(B);
+  T.LastAttr = A;
+  T.LastFg = F;
+  T.LastBg = B;
+}
 
-void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image, int Left, int Top, int Right,
-              int Bottom, TAnsiRowEnd End) {
+// What differs between the texts that walk rows of cells: how a colour
+// change is written, and how #0 cells inside a row are stepped over.
+struct TRowFormat {
+  void (*Colour)(std::string& Out, TColorTracker& T, Byte A);
+  // True: a run of #0 cells is one cursor-forward; false: each is a blank in
+  // its colours (pipe-code readers know no cursor move in common).
+  bool CursorForward;
+};
+
+constexpr TRowFormat kAnsiRows{AnsiColour, true};
+constexpr TRowFormat kPipeRows{PipeColour, false};
+
+void PutCell(std::string& Out, TColorTracker& T, const TRowFormat& Format, TCharInfo C) {
+  Format.Colour(Out, T, C.Attr);
+  Out += C.Ch == 0 || ReaderActsOn(C.Ch) ? ' ' : static_cast<char>(C.Ch);
+}
+
+// Columns Left..Right of rows Top..Bottom: a run of #0 cells that ends a row
+// is not written, the row then ends with End.Bytes; a row whose written cells
+// reach 80 has wrapped and gets no line end, and a first #0 cell after it is
+// written as a blank in its colours: a cursor move or line end there would
+// act on the row above in a terminal that holds its wrap.
+void RowText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image, int Left, int Top, int Right,
+             int Bottom, TAnsiRowEnd End, const TRowFormat& Format) {
   Left = std::max(Left, 1);
   Right = std::min(Right, 80);
   Top = std::max(Top, 1);
@@ -79,12 +113,11 @@ void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image,
         ++Skipped;
         continue;
       }
-      if (Skipped > 0) {
-        Out += "\x1b[" + std::to_string(Skipped) + "C";
-        Skipped = 0;
-      }
-      AnsiColour(Out, T, C.Attr);
-      Out += C.Ch == 0 || ReaderActsOn(C.Ch) ? ' ' : static_cast<char>(C.Ch);
+      if (Skipped > 0 && Format.CursorForward) Out += "\x1b[" + std::to_string(Skipped) + "C";
+      if (!Format.CursorForward)
+        for (int S = X - Skipped; S < X; ++S) PutCell(Out, T, Format, Row.Cell[S - 1]);
+      Skipped = 0;
+      PutCell(Out, T, Format, C);
       LastWritten = X;
     }
     // The reader took the row from its column 1: it has wrapped when the
@@ -92,6 +125,13 @@ void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image,
     T.Wrapped = LastWritten - Left + 1 >= 80;
     if ((Y < Bottom || End.AfterLast) && !T.Wrapped) Out += End.Bytes;
   }
+}
+
+}  // namespace
+
+void AnsiText(std::string& Out, TColorTracker& T, const TConsoleImageRec& Image, int Left, int Top, int Right,
+              int Bottom, TAnsiRowEnd End) {
+  RowText(Out, T, Image, Left, Top, Right, Bottom, End, kAnsiRows);
 }
 
 Byte RowsToWrite(const TConsoleImageRec& Image, Byte Cursor) {
@@ -115,23 +155,7 @@ std::string PipeFileBytes(const TConsoleImageRec& Image, Byte Prep, Byte Rows) {
   if (Prep == 1 || Prep == 3) Out += "|CL";
   if (Prep == 2 || Prep == 3) Out += "|PO";
   TColorTracker T;
-  for (int Y = 1; Y <= Rows; ++Y) {
-    int N = 0;
-    for (int X = std::max<int>(Image.X1, 1); X <= 80; ++X, ++N) {
-      const TCharInfo C = Image.At(X, Y);
-      if (C.Attr != T.LastAttr) {
-        const int F = C.Attr % 16;
-        const int B = C.Attr / 16 + 16;
-        if (F != T.LastFg) Out += "|" + TwoDigit(F);
-        if (B != T.LastBg) Out += "|" + TwoDigit(B);
-        T.LastFg = F;
-        T.LastBg = B;
-      }
-      Out += static_cast<char>(C.Ch);
-      T.LastAttr = C.Attr;
-    }
-    if (Y < Rows && N < 80) Out += "\r\n";
-  }
+  RowText(Out, T, Image, Image.X1, 1, 80, Rows, {}, kPipeRows);
   if (Prep == 4) Out += "|[X01|[Y01";
   return Out;
 }
@@ -140,7 +164,12 @@ std::string TextFileBytes(const TConsoleImageRec& Image, Byte Rows) {
   std::string Out;
   Out.reserve(std::size_t{Rows} * 81);
   for (int Y = 1; Y <= Rows; ++Y) {
-    for (int X = 1; X <= 79; ++X) Out += static_cast<char>(Image.At(X, Y).Ch);
+    // A #0 cell is a blank: terminals drop a zero byte and pull the rest of
+    // the row left.
+    for (int X = 1; X <= 79; ++X) {
+      const Byte Ch = Image.At(X, Y).Ch;
+      Out += Ch == 0 ? ' ' : static_cast<char>(Ch);
+    }
     if (Y < Rows) Out += "\r\n";
   }
   return Out;

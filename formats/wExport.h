@@ -58,10 +58,11 @@ struct TAnsiRowEnd {
 // The one ANSI encoder of the program: appends columns Left..Right of rows
 // Top..Bottom of Image. A colour change writes ColorToSgr of the codes that
 // changed; bit 7 going off writes the reset form (the dark foreground's
-// reset, then a bright foreground again). A cell holding #0 (never written)
-// is skipped with cursor-forward, and a run of them that ends the row is
-// not written at all; a cell holding a byte the reader acts on (9, 10, 12,
-// 13, 26, 27) is written as a blank in its colours. After a row that
+// reset, then a bright foreground again); a dark foreground's reset carries
+// the background, which is then not written again. A cell holding #0 (never
+// written) is skipped with cursor-forward, and a run of them that ends the
+// row is not written at all; a cell holding a byte the reader acts on (9,
+// 10, 12, 13, 26, 27) is written as a blank in its colours. After a row that
 // wrapped, a first #0 cell is written as a blank in its colours too: a
 // cursor move or line end there would act on the row above in a terminal
 // that holds its wrap.
@@ -74,9 +75,13 @@ Byte RowsToWrite(const TConsoleImageRec& Image, Byte Cursor);
 
 // Encoders. Rows is the last row to write (1..25).
 std::string AnsiFileBytes(const TConsoleImageRec& Image, Byte Prep, Byte Rows);
-// Prep as numbered by the extended picker: 1 Clear Screen, 2 No Pause,
-// 3 Clear & No Pause, 4 Home, 5 or 0 None.
+// The pipe-code text walks the rows as AnsiText does, with pipe colour codes
+// (|00..|15 foreground, |16..|31 background, bit 7 as 24..31) and #0 cells
+// inside a row written as blanks in their colours. Prep as numbered by the
+// extended picker: 1 Clear Screen, 2 No Pause, 3 Clear & No Pause, 4 Home,
+// 5 or 0 None.
 std::string PipeFileBytes(const TConsoleImageRec& Image, Byte Prep, Byte Rows);
+// Columns 1..79 of each row, a #0 cell as a blank, CR LF between rows.
 std::string TextFileBytes(const TConsoleImageRec& Image, Byte Rows);
 std::string PascalFileBytes(const TConsoleImageRec& Image);
 std::string LayerFileBytes(const TConsoleImageRec& Image, const TLayerRec& Rec);

@@ -3,6 +3,7 @@
 // tall ANSI files spread over layers; real scene art opens with the cells a
 // DOS-style renderer shows; Ctrl-Z puts snapshots back.
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -35,13 +36,14 @@ TGrid Screen(const TPtyTerminal& T, int Rows) {
 // Bytes that no terminal shows as themselves reach the screen as blanks.
 std::uint8_t Shown(std::uint8_t Ch) { return (Ch < 32 || Ch == 0x7F || Ch == 0x9B) ? ' ' : Ch; }
 
-// The first difference of two grids, or an empty text.
-std::string FirstDifference(const TGrid& Want, const TGrid& Got) {
+// The first difference of two grids in columns 1..Cols, or an empty text;
+// without Colours only the characters count.
+std::string FirstDifference(const TGrid& Want, const TGrid& Got, int Cols = 80, bool Colours = true) {
   for (std::size_t Y = 0; Y < Want.size(); ++Y)
-    for (int X = 0; X < 80; ++X) {
+    for (int X = 0; X < Cols; ++X) {
       const TCell W = Want[Y][X], G = Got[Y][X];
       // A blank shows only its background.
-      const std::uint8_t Mask = Shown(W.Ch) == ' ' ? 0xF0 : 0xFF;
+      const std::uint8_t Mask = !Colours ? 0x00 : Shown(W.Ch) == ' ' ? 0xF0 : 0xFF;
       if (Shown(W.Ch) != G.Ch || (W.Attr & Mask) != (G.Attr & Mask))
         return "cell " + std::to_string(X + 1) + "," + std::to_string(Y + 1) + ": want " +
                std::to_string(Shown(W.Ch)) + "/" + std::to_string(W.Attr) + " got " + std::to_string(G.Ch) + "/" +
@@ -59,6 +61,40 @@ TGrid VtShows(const std::string& Bytes, int Rows) {
     for (int X = 1; X <= 80; ++X) G[Y - 1][X - 1] = {Vt.Char(X, Y), Vt.Attr(X, Y)};
   return G;
 }
+
+// The text with its pipe colour codes (|00..|31) taken out, as a terminal
+// that knows none would show it.
+std::string WithoutPipeCodes(const std::string& Bytes) {
+  std::string Out;
+  for (std::size_t I = 0; I < Bytes.size(); ++I) {
+    const bool Code = Bytes[I] == '|' && I + 2 < Bytes.size() && std::isdigit(static_cast<unsigned char>(Bytes[I + 1])) &&
+                      std::isdigit(static_cast<unsigned char>(Bytes[I + 2])) && std::stoi(Bytes.substr(I + 1, 2)) <= 31;
+    if (Code) I += 2;
+    else Out += Bytes[I];
+  }
+  return Out;
+}
+
+// The first control sequence written twice in a row, or an empty text.
+std::string RepeatedSequence(const std::string& Bytes) {
+  std::string Last;
+  std::size_t End = 0;
+  for (std::size_t P = Bytes.find("\x1b["); P != std::string::npos; P = Bytes.find("\x1b[", P + 1)) {
+    std::size_t F = P + 2;
+    while (F < Bytes.size() && (Bytes[F] < 0x40 || Bytes[F] > 0x7E)) ++F;
+    const std::string Seq = Bytes.substr(P, F + 1 - P);
+    if (P == End && Seq == Last) return Seq;
+    Last = Seq;
+    End = F + 1;
+  }
+  return {};
+}
+
+// The picture of a loaded file: a row filled to column 80, cells skipped
+// inside a row, at its end and a whole row, and rows that start after rows
+// ending exactly at column 80.
+const std::string kSkipsArt = std::string(80, 'A') + "\x1b[5C\x1b[1;33mB\x1b[10CC\r\n\r\n" + std::string(80, 'D') +
+                              "\r\n" + std::string(80, 'E') + "\x1b[44m\x1b[79CF" + "\x1b[0m\x1b[3CG";
 
 std::string Fixture(const std::string& Name) {
   std::ifstream In(std::string(TARVELLO_FIXTURES) + "/" + Name, std::ios::binary);
@@ -88,6 +124,28 @@ class ArtFilesE2E : public EditorSession {
     TypeUntil("\t\t\x19" + Name + "\r", [&] { return T.FileExists(Name) && !T.ScreenContains("File Name"); });
     Quiet();
   }
+
+  // Alt-S in the format the picker lists Downs below ANSI, the name typed,
+  // and for Mystic preparation None; waits until the file is there.
+  void SaveAs(int Downs, const std::string& Name) {
+    T.Write(Alt('s'));
+    ASSERT_TRUE(T.WaitForText("Text Only")) << T.Dump();
+    std::vector<std::string> Keys(Downs, kDown);
+    Keys.push_back(kEnter);
+    T.WriteKeys(Keys, 40);
+    ASSERT_TRUE(T.WaitForText("File Name")) << T.Dump();
+    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter}, 60);
+    if (Downs == 1) {
+      ASSERT_TRUE(T.WaitForText("No Pause")) << T.Dump();
+      T.WriteKeys({kDown, kDown, kDown, kDown, kEnter}, 40);
+    }
+    ASSERT_TRUE(T.WaitUntil([&] {
+      return T.FileExists(Name) && !T.ScreenContains("File Name") && !T.ScreenContains("No Pause");
+    })) << T.Dump();
+    Quiet();
+  }
+  void SaveMystic(const std::string& Name) { SaveAs(1, Name); }
+  void SaveTextOnly(const std::string& Name) { SaveAs(2, Name); }
 
   void GoToLayer(int N) {
     T.Write(Alt('j'));
@@ -235,13 +293,11 @@ TEST_F(ArtFilesE2E, SceneArtSavedAgainShowsOnAVtTerminalAsOnTheEditorScreen) {
       // start of rows after rows that end exactly at column 80.
       {nullptr, "skips.ans", false},
   };
-  const std::string Skips = std::string(80, 'A') + "\x1b[5C\x1b[1;33mB\x1b[10CC\r\n\r\n" + std::string(80, 'D') +
-                            "\r\n" + std::string(80, 'E') + "\x1b[44m\x1b[79CF" + "\x1b[0m\x1b[3CG";
   // The status bar off, so all 25 rows show the layer.
   T.Write(Alt('z'));
   Quiet();
   for (const Case& C : Cases) {
-    const std::string Art = C.Fixture ? Fixture(C.Fixture) : Skips;
+    const std::string Art = C.Fixture ? Fixture(C.Fixture) : kSkipsArt;
     ASSERT_FALSE(Art.empty()) << C.Name;
     T.WriteFile(C.Name, Art);
     OpenByName(C.Name);
@@ -264,6 +320,55 @@ TEST_F(ArtFilesE2E, SceneArtSavedAgainShowsOnAVtTerminalAsOnTheEditorScreen) {
   ExitEditor();
 }
 
+// A loaded picture exported as Mystic pipe codes and as text: a VT terminal
+// shows every row where the editor showed it (the pipe codes taken out,
+// the text's 79 columns), and neither file holds a zero byte.
+TEST_F(ArtFilesE2E, MysticAndTextExportsShowEveryRowWhereTheEditorShowsIt) {
+  struct Case {
+    const char* Fixture;
+    const char* Name;
+  } Cases[] = {
+      {"enigma-bbs/MATRIX.ANS", "matrix"},
+      {nullptr, "skips"},
+  };
+  // The status bar off, so all 25 rows show the layer.
+  T.Write(Alt('z'));
+  Quiet();
+  for (const Case& C : Cases) {
+    const std::string Art = C.Fixture ? Fixture(C.Fixture) : kSkipsArt;
+    ASSERT_FALSE(Art.empty()) << C.Name;
+    T.WriteFile(std::string(C.Name) + ".ans", Art);
+    OpenAndWait(std::string(C.Name) + ".ans");
+    const TGrid Opened = Screen(T, 25);
+    SaveMystic(std::string(C.Name) + ".mys");
+    const std::string Pipe = T.ReadFile(std::string(C.Name) + ".mys");
+    EXPECT_EQ(Pipe.find('\0'), std::string::npos) << C.Name;
+    EXPECT_EQ(FirstDifference(Opened, VtShows(WithoutPipeCodes(Pipe), 25), 80, false), "") << C.Name << "\n"
+                                                                                           << T.Dump();
+    SaveTextOnly(std::string(C.Name) + ".asc");
+    const std::string Text = T.ReadFile(std::string(C.Name) + ".asc");
+    EXPECT_EQ(Text.find('\0'), std::string::npos) << C.Name;
+    EXPECT_EQ(FirstDifference(Opened, VtShows(Text, 25), 79, false), "") << C.Name << "\n" << T.Dump();
+  }
+  T.Write(Alt('z'));
+  Quiet();
+  ExitEditor();
+}
+
+// A text file keeps no colours: after Text Only the document is still
+// unsaved, and Exit asks.
+TEST_F(ArtFilesE2E, TextOnlyLeavesTheDocumentUnsaved) {
+  T.WriteFile("colours.ans", "\x1b[1;33;44mcolours");
+  OpenAndWait("colours.ans");
+  TypeTo("x", 2, 1);
+  SaveTextOnly("colours.asc");
+  EXPECT_EQ(T.ReadFile("colours.asc").substr(0, 8), "xolours ");
+  TypeUntil(Alt('x'), [&] { return T.ScreenContains("Are you sure?"); });
+  TypeUntil(kLeft + "\r", [&] { return T.ScreenContains("Save File?"); });
+  T.Write("n");
+  ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+}
+
 // Blink (bright backgrounds in iCE art) set before or after a background
 // colour stays; only a reset takes it off, and a saved file switches it off
 // for a terminal too.
@@ -280,6 +385,9 @@ TEST_F(ArtFilesE2E, BlinkBeforeOrAfterABackgroundOpensAndSavesAsTerminalsShowIt)
   }
   const TGrid Opened = Screen(T, 24);
   SaveAnsi("blink-saved.ans");
+  // No colour sequence twice in a row (iCE renderers take the second for a
+  // dark background).
+  EXPECT_EQ(RepeatedSequence(T.ReadFile("blink-saved.ans")), "") << T.ReadFile("blink-saved.ans");
   pty::TVtScreen Vt;
   Vt.Feed(T.ReadFile("blink-saved.ans"));
   for (const Cell& W : Want) {

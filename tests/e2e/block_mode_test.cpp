@@ -188,7 +188,7 @@ TEST_F(BlockMode, SaveWritesTheSelectionAsAnsi) {
   EXPECT_TRUE(T.ScreenContains("selection.ans"));
   TypeUntil("\t\t\r", [&] { return !T.ScreenContains(" Save Selection "); });
   FinishEsc();
-  EXPECT_EQ(T.ReadFile("selection.ans"), "\x1b[0;37m\x1b[40m\x1b[40mab\nfg\n");
+  EXPECT_EQ(T.ReadFile("selection.ans"), "\x1b[0;37m\x1b[40mab\nfg\n");
 }
 
 TEST_F(BlockMode, SaveOfAFullWidthRowEndsNoLine) {
@@ -200,7 +200,7 @@ TEST_F(BlockMode, SaveOfAFullWidthRowEndsNoLine) {
   TypeUntil("\t\t\r", [&] { return !T.ScreenContains(" Save Selection "); });
   FinishEsc();
   // Two rows of 80 cells: the reader ends each by itself at column 80.
-  EXPECT_EQ(T.ReadFile("selection.ans"), "\x1b[0;37m\x1b[40m\x1b[40mq" + std::string(79 + 80, ' '));
+  EXPECT_EQ(T.ReadFile("selection.ans"), "\x1b[0;37m\x1b[40mq" + std::string(79 + 80, ' '));
 }
 
 TEST_F(BlockMode, GlyphWithoutAFontSaysSo) {

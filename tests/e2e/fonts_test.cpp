@@ -230,8 +230,8 @@ TEST_F(FontTool, SavesABlankDisplayAreaAsTheExpectedAnsiFile) {
   Key("\t\t\r", [&] { return T.FileExists("Blocks.ans"); });
   T.WaitForQuiet(100);
   const std::string A = T.ReadFile("Blocks.ans");
-  ASSERT_EQ(A.size(), 1635u);
-  std::string Want = "\x1b[0;37m\x1b[40m\x1b[40m";
+  ASSERT_EQ(A.size(), 1630u);
+  std::string Want = "\x1b[0;37m\x1b[40m";
   for (int Y = 2; Y <= 21; ++Y) {
     Want += std::string(79, ' ');
     if (Y < 21) Want += "\r\n";

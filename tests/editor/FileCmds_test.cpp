@@ -219,10 +219,10 @@ TEST(NativeLayersFromBytes, RecordsTailsAndLimits) {
 TEST_F(FileCmdsTest, AllLayersExportWritesEveryRowWithoutBreaksAtFullRows) {
   AddLayers(3);
   std::string Text = AllLayersAnsiBytes(PrepNone, 1);
-  EXPECT_EQ(Text, "\x1b[0;37m\x1b[40m\x1b[40m" + std::string(75 * 80, ' '));
+  EXPECT_EQ(Text, "\x1b[0;37m\x1b[40m" + std::string(75 * 80, ' '));
   SaveToCursor = true;
   Text = AllLayersAnsiBytes(PrepClearScreen, 10);
-  EXPECT_EQ(Text, "\x1b[2J\x1b[0;37m\x1b[40m\x1b[40m" + std::string(60 * 80, ' '));
+  EXPECT_EQ(Text, "\x1b[2J\x1b[0;37m\x1b[40m" + std::string(60 * 80, ' '));
   SaveToCursor = false;
   // One layer gives the bytes of Save As in ANSI.
   while (LayerCount > 1) DeleteLayer(LayerCount);
@@ -255,7 +255,7 @@ TEST_F(FileCmdsTest, ExportAppendsCommentBlockAndRecordThatAgree) {
   DocSauce = MakeSauce("Exported", 5);
   SauceComments = {"first line", std::string(64, 'c')};
   const std::string Text = AllLayersAnsiBytes(PrepNone, 1);
-  const std::size_t Art = 80 * 25 + 17;
+  const std::size_t Art = 80 * 25 + 12;
   ASSERT_EQ(Text.size(), Art + 1 + 5 + 128 + 128);
   EXPECT_EQ(Text[Art], '\x1a');
   EXPECT_EQ(Text.substr(Art + 1, 5), "COMNT");
@@ -476,12 +476,17 @@ TEST_F(FileCommandTest, OnlyAFileOfTheWholeDocumentClearsTheModifiedFlag) {
     std::string After;   // the preparation picker's keys, when it asks
     int Layers;
     bool StillModified;
+    bool Before = true;  // the flag before the save
   } Cases[] = {
       {"a1.ans", false, "\r", "\r", 1, false},
       {"a2.ans", false, "\r", "\r", 2, true},
       {"m2.mys", false, Down + "\r", Down + Down + Down + Down + "\r", 2, true},
       {"t2.asc", false, Down + Down + "\r", "", 2, true},
-      {"t1.asc", false, Down + Down + "\r", "", 1, false},
+      // A text file keeps no colours: the flag stays as it was.
+      {"t1.asc", false, Down + Down + "\r", "", 1, true},
+      {"t1u.asc", false, Down + Down + "\r", "", 1, false, false},
+      {"et1.asc", true, Down + Down + "\r", "", 1, true},
+      {"m1.mys", false, Down + "\r", Down + Down + Down + Down + "\r", 1, false},
       {"em2.mys", true, Down + "\r", Down + Down + Down + Down + "\r", 2, true},
       {"et2.asc", true, Down + Down + "\r", "", 2, true},
       {"ea2.ans", true, "\r", "\r", 2, false},  // every layer in the file
@@ -489,7 +494,7 @@ TEST_F(FileCommandTest, OnlyAFileOfTheWholeDocumentClearsTheModifiedFlag) {
   for (const Case& C : Cases) {
     while (LayerCount > 1) DeleteLayer(LayerCount);
     AddLayers(C.Layers);
-    Modified = true;
+    Modified = C.Before;
     Queue(C.Format + NameKeys(C.Name) + C.After);
     if (C.Export) ExportDialog();
     else SaveAsDialog(CurLayerImage());

@@ -775,12 +775,12 @@ TEST(BlockSave, SelectionAnsiBytes) {
   Selection = TBlock{4, 3, 3, 2};
   EXPECT_EQ(SelectionAnsiText(I),
             "\x1b[1;33m\x1b[44mab\n"
-            "\x1b[0;31m\x1b[44;5m\x1b[44;5mc\x1b[1;37md\n");
+            "\x1b[0;31m\x1b[44;5mc\x1b[1;37md\n");
   Selection = TBlock{1, 1, 2, 1};
-  EXPECT_EQ(SelectionAnsiText(I), "\x1b[0;37m\x1b[40m\x1b[40m  \n");
+  EXPECT_EQ(SelectionAnsiText(I), "\x1b[0;37m\x1b[40m  \n");
   // Rows of 80 cells get no line end: a reader wraps there by itself.
   Selection = TBlock{80, 20, 1, 21};
-  EXPECT_EQ(SelectionAnsiText(I), "\x1b[0;37m\x1b[40m\x1b[40m" + std::string(160, ' '));
+  EXPECT_EQ(SelectionAnsiText(I), "\x1b[0;37m\x1b[40m" + std::string(160, ' '));
   // Bit 7 going off resets; unwritten cells are stepped over, and a row
   // that ends in them ends with its LF.
   I.At(5, 2) = {0x1F, 'e'};
@@ -790,7 +790,7 @@ TEST(BlockSave, SelectionAnsiBytes) {
   I.At(8, 3) = {0, 0};
   Selection = TBlock{4, 2, 8, 3};
   EXPECT_EQ(SelectionAnsiText(I),
-            "\x1b[1;33m\x1b[44mb\x1b[1;37me\x1b[0;37m\x1b[40m\x1b[40m   \n"
+            "\x1b[1;33m\x1b[44mb\x1b[1;37me\x1b[0;37m\x1b[40m   \n"
             "\x1b[1;37m\x1b[44;5md\x1b[2C\x1b[0;33m\x1b[44m\x1b[1;33mf\n");
   Selection = TBlock{};
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "FormatsTestKit.h"
 #include "tarvello_ansiloader.h"
@@ -76,7 +77,7 @@ TEST(ColorToSgr, CodesGiveTheirSequences) {
 
 TEST(LayerWriters, ClearedLayerGivesExactBytesForEachPreparation) {
   const TConsoleImageRec I = Cleared();
-  const std::string Body = "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(2000);
+  const std::string Body = "\x1b[0;37m\x1b[40m" + Spaces(2000);
   struct Case {
     int Prep;
     std::string Out;
@@ -113,7 +114,7 @@ TEST(LayerWriters, RowCountFollowsSaveToCursor) {
   EXPECT_EQ(RowsToWrite(I, 10), 10);
   SaveToCursor = false;
   EXPECT_EQ(RowsToWrite(I, 1), 25);
-  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(80));
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;37m\x1b[40m" + Spaces(80));
   EXPECT_EQ(TextFileBytes(I, 1), Spaces(79));
 }
 
@@ -130,18 +131,51 @@ TEST(LayerWriters, ColourChangesCostOnlyWhatChanged) {
   // A second row in the attribute the first ended with writes no sequence at all.
   TConsoleImageRec J = Cleared();
   const std::string Two = AnsiFileBytes(J, PrepNone, 2);
-  EXPECT_EQ(Two, "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(160));
+  EXPECT_EQ(Two, "\x1b[0;37m\x1b[40m" + Spaces(160));
+}
+
+// The reset form of a dark foreground carries the background: it is not
+// written again after it, from any attribute to any other.
+TEST(LayerWriters, NoColourSequenceIsWrittenTwiceInARow) {
+  TConsoleImageRec I = Cleared();
+  I.At(1, 1) = {0x97, 'A'};
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1).substr(0, 15), "\x1b[0;37m\x1b[44;5mA");
+  // Every change from one attribute to another: From, 0, From, 1, ... From, 255.
+  std::vector<Byte> Attrs;
+  for (int From = 0; From < 256; ++From)
+    for (int To = 0; To < 256; ++To) {
+      Attrs.push_back(static_cast<Byte>(From));
+      Attrs.push_back(static_cast<Byte>(To));
+    }
+  for (std::size_t First = 0; First < Attrs.size(); First += 2000) {
+    for (int N = 0; N < 2000; ++N) {
+      const std::size_t K = std::min(First + N, Attrs.size() - 1);
+      I.At(N % 80 + 1, N / 80 + 1) = {Attrs[K], 'a'};
+    }
+    const std::string Out = AnsiFileBytes(I, PrepNone, 25);
+    std::size_t End = 0;
+    std::string Last;
+    for (std::size_t P = Out.find('\x1b'); P != std::string::npos; P = Out.find('\x1b', P + 1)) {
+      const std::string Seq = Out.substr(P, Out.find('m', P) + 1 - P);
+      ASSERT_FALSE(P == End && Seq == Last) << "cells from " << First << ": " << Out.substr(P > 40 ? P - 40 : 0, 80);
+      Last = Seq;
+      End = P + Seq.size();
+    }
+    auto A = Render(Out);
+    for (int N = 0; N < 2000; ++N)
+      ASSERT_EQ(A->Data[N / 80].Cell[N % 80].Attr, I.At(N % 80 + 1, N / 80 + 1).Attr) << "cell " << First + N;
+  }
 }
 
 TEST(LayerWriters, FirstCellColoursAreWrittenEvenWhenBlack) {
   TConsoleImageRec I = Cleared();
   for (int X = 1; X <= 80; ++X) I.At(X, 1) = {0, 'x'};
-  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;30m\x1b[40m\x1b[40m" + std::string(80, 'x'));
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), "\x1b[0;30m\x1b[40m" + std::string(80, 'x'));
   EXPECT_EQ(PipeFileBytes(I, 5, 1), "|00|16" + std::string(80, 'x'));
-  // The pipe-code and text writers keep a #0 cell as a zero byte.
+  // The pipe-code and text writers give a #0 cell inside a row as a blank.
   I.At(2, 1) = {0, 0};
-  EXPECT_EQ(PipeFileBytes(I, 5, 1).substr(6, 3), std::string("x\0x", 3));
-  EXPECT_EQ(TextFileBytes(I, 1).substr(0, 3), std::string("x\0x", 3));
+  EXPECT_EQ(PipeFileBytes(I, 5, 1).substr(6, 3), "x x");
+  EXPECT_EQ(TextFileBytes(I, 1).substr(0, 3), "x x");
   auto A = Render(AnsiFileBytes(I, PrepNone, 1));
   EXPECT_EQ(A->Data[0].Cell[0].Attr, 0);
 }
@@ -155,36 +189,46 @@ TEST(LayerWriters, PipeCodesCarryBit7AsBackground24To31) {
 TEST(LayerWriters, RowsThatStopShortOfColumn80EndWithCrLf) {
   TConsoleImageRec I = Cleared();
   I.X1 = 75;
-  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 2), "\x1b[0;37m\x1b[40m\x1b[40m" + Spaces(6) + "\r\n" + Spaces(6));
+  EXPECT_EQ(AnsiFileBytes(I, PrepNone, 2), "\x1b[0;37m\x1b[40m" + Spaces(6) + "\r\n" + Spaces(6));
 }
 
 // Every cell comes back where it was, in its attribute, bit 7 and black
 // included; a #0 cell comes back as #0 in attribute 0 and a cell holding a
-// byte the reader acts on as a blank in its colours.
+// byte the reader acts on as a blank in its colours. The pipe-code file
+// gives a #0 cell before a written one of its row as a blank in its colours
+// (the reader takes pipe backgrounds 16..23 only, so its pictures have no
+// bit 7).
 TEST(LayerWriters, AnsiRoundTripGivesEveryCellBack) {
-  std::mt19937 R(12345);
-  for (int Round = 0; Round < 20; ++Round) {
-    TConsoleImageRec I = Cleared();
-    for (int Y = 1; Y <= 25; ++Y)
-      for (int X = 1; X <= 80; ++X) {
-        // Runs of one attribute, as in real art, with every attribute value in play.
-        Byte A = (R() % 4 == 0) ? static_cast<Byte>(R() & 255) : (X > 1 ? I.At(X - 1, Y).Attr : 0x07);
-        I.At(X, Y) = {A, TextByte(R)};
+  for (const bool Pipe : {false, true}) {
+    std::mt19937 R(12345);
+    for (int Round = 0; Round < 20; ++Round) {
+      TConsoleImageRec I = Cleared();
+      for (int Y = 1; Y <= 25; ++Y)
+        for (int X = 1; X <= 80; ++X) {
+          // Runs of one attribute, as in real art, with every attribute value in play.
+          Byte A = (R() % 4 == 0) ? static_cast<Byte>(R() & 255) : (X > 1 ? I.At(X - 1, Y).Attr : 0x07);
+          if (Pipe) A &= 0x7F;
+          I.At(X, Y) = {A, TextByte(R)};
+        }
+      const Byte Prep = static_cast<Byte>(Round % 4);
+      const std::string Bytes = Pipe ? PipeFileBytes(I, 5, 25) : AnsiFileBytes(I, Prep, 25);
+      auto A = Render(Bytes);
+      ASSERT_EQ(A->Lines, 25);
+      for (int Y = 1; Y <= 25; ++Y) {
+        const int Length = ImageLineLength(I, static_cast<Byte>(Y));
+        for (int X = 1; X <= 80; ++X) {
+          const auto& C = A->Data[Y - 1].Cell[X - 1];
+          const TCharInfo W = I.At(X, Y);
+          const bool Acted = W.Ch == 9 || W.Ch == 10 || W.Ch == 12 || W.Ch == 13 || W.Ch == 26 || W.Ch == 27;
+          // A row that begins with #0 after a row that wrapped begins with a blank.
+          const bool AfterWrap = X == 1 && Y > 1 && I.At(80, Y - 1).Ch != 0;
+          const bool Blank = Acted || (W.Ch == 0 && (AfterWrap || (Pipe && X < Length)));
+          ASSERT_EQ(C.Ch, Blank ? ' ' : W.Ch) << Pipe << " round " << Round << " cell " << X << "," << Y;
+          ASSERT_EQ(C.Attr, W.Ch == 0 && !Blank ? 0 : W.Attr) << Pipe << " round " << Round << " cell " << X << ","
+                                                              << Y;
+        }
       }
-    const std::string Bytes = AnsiFileBytes(I, static_cast<Byte>(Round % 4), 25);
-    auto A = Render(Bytes);
-    ASSERT_EQ(A->Lines, 25);
-    for (int Y = 1; Y <= 25; ++Y)
-      for (int X = 1; X <= 80; ++X) {
-        const auto& C = A->Data[Y - 1].Cell[X - 1];
-        const TCharInfo W = I.At(X, Y);
-        const bool Acted = W.Ch == 9 || W.Ch == 10 || W.Ch == 12 || W.Ch == 13 || W.Ch == 26 || W.Ch == 27;
-        // A row that begins with #0 after a row that wrapped begins with a blank.
-        const bool AfterWrap = X == 1 && Y > 1 && I.At(80, Y - 1).Ch != 0;
-        const bool Blank = Acted || (W.Ch == 0 && AfterWrap);
-        ASSERT_EQ(C.Ch, Blank ? ' ' : W.Ch) << "round " << Round << " cell " << X << "," << Y;
-        ASSERT_EQ(C.Attr, W.Ch == 0 && !Blank ? 0 : W.Attr) << "round " << Round << " cell " << X << "," << Y;
-      }
+    }
   }
 }
 
@@ -210,40 +254,62 @@ const std::string Grey = "\x1b[0;37m\x1b[40m";
 
 }  // namespace
 
-// Cells never written are stepped over with cursor-forward inside a row and
-// not written at the row's end, which then ends with CR LF; after a row
-// that wrapped at column 80, a row's first #0 cell is a blank, since a VT
-// terminal holds the wrap and would take the move on the row above.
+// Cells never written are stepped over inside a row (cursor-forward in an
+// ANSI file, blanks in their colours in a pipe-code file, which has no
+// cursor move every reader knows) and not written at the row's end, which
+// then ends with CR LF; after a row that wrapped at column 80, a row's first
+// #0 cell is a blank, since a VT terminal holds the wrap and would take the
+// move on the row above. A text file has a blank for every #0 cell.
 TEST(AnsiEncoder, UnwrittenCellsAreSkipped) {
-  const std::string Full = Grey + "\x1b[40m" + std::string(80, 'a');
+  const std::string Full = Grey + std::string(80, 'a');
+  const std::string PipeFull = "|07|16" + std::string(80, 'a');
   struct Case {
     const char* Name;
     TConsoleImageRec Image;
     int Rows;
-    std::string Out;
+    std::string Ansi, Pipe;
   } Cases[] = {
-      {"inside a row", Unwritten({{1, 1, {7, 'a'}}, {5, 1, {7, 'b'}}}), 1, Grey + "\x1b[40ma\x1b[3Cb"},
-      {"at the start of a row", Unwritten({{3, 1, {7, 'a'}}}), 1, "\x1b[2C" + Grey + "\x1b[40ma"},
-      {"at the end of a row", Unwritten({{1, 1, {7, 'a'}}, {1, 2, {7, 'b'}}}), 2, Grey + "\x1b[40ma\r\nb"},
-      {"a whole row", Unwritten({{1, 1, {7, 'a'}}, {1, 3, {7, 'b'}}}), 3, Grey + "\x1b[40ma\r\n\r\nb"},
-      {"the last row's end", Unwritten({{1, 1, {7, 'a'}}, {2, 2, {7, 'b'}}}), 2, Grey + "\x1b[40ma\r\n\x1b[1Cb"},
-      {"a full row wraps without CR LF", Unwritten({{1, 2, {7, 'b'}}}, 1), 2, Full + "b"},
+      {"inside a row", Unwritten({{1, 1, {7, 'a'}}, {5, 1, {7, 'b'}}}), 1, Grey + "a\x1b[3Cb", "|07|16a|00   |07b"},
+      {"at the start of a row", Unwritten({{3, 1, {7, 'a'}}}), 1, "\x1b[2C" + Grey + "a", "|00|16  |07a"},
+      {"at the end of a row", Unwritten({{1, 1, {7, 'a'}}, {1, 2, {7, 'b'}}}), 2, Grey + "a\r\nb", "|07|16a\r\nb"},
+      {"a whole row", Unwritten({{1, 1, {7, 'a'}}, {1, 3, {7, 'b'}}}), 3, Grey + "a\r\n\r\nb", "|07|16a\r\n\r\nb"},
+      {"the last row's end", Unwritten({{1, 1, {7, 'a'}}, {2, 2, {7, 'b'}}}), 2, Grey + "a\r\n\x1b[1Cb",
+       "|07|16a\r\n|00 |07b"},
+      {"a full row wraps without CR LF", Unwritten({{1, 2, {7, 'b'}}}, 1), 2, Full + "b", PipeFull + "b"},
       {"after a full row the first is a blank", Unwritten({{3, 2, {7, 'b'}}}, 1), 2,
-       Full + "\x1b[0;30m\x1b[40m \x1b[1C" + Grey + "b"},
+       Full + "\x1b[0;30m\x1b[40m \x1b[1C" + Grey + "b", PipeFull + "|00  |07b"},
       {"after a full row a whole row is a blank", Unwritten({{1, 3, {7, 'b'}}}, 1), 3,
-       Full + "\x1b[0;30m\x1b[40m \r\n" + Grey + "b"},
+       Full + "\x1b[0;30m\x1b[40m \r\n" + Grey + "b", PipeFull + "|00 \r\n|07b"},
+      {"blanks inside a row keep their colours", Unwritten({{1, 1, {7, 'a'}}, {2, 1, {0x1E, 0}}, {3, 1, {7, 'b'}}}),
+       1, Grey + "a\x1b[1Cb", "|07|16a|14|17 |07|16b"},
   };
   for (const Case& C : Cases) {
-    EXPECT_EQ(AnsiFileBytes(C.Image, PrepNone, static_cast<Byte>(C.Rows)), C.Out) << C.Name;
-    // Read back, every cell but the blank after a wrap is as it was.
-    auto A = Render(C.Out);
+    EXPECT_EQ(AnsiFileBytes(C.Image, PrepNone, static_cast<Byte>(C.Rows)), C.Ansi) << C.Name;
+    EXPECT_EQ(PipeFileBytes(C.Image, 5, static_cast<Byte>(C.Rows)), C.Pipe) << C.Name;
+    // The text file gives every #0 cell of its 79 columns as a blank.
+    const std::string Text = TextFileBytes(C.Image, static_cast<Byte>(C.Rows));
+    ASSERT_EQ(Text.size(), C.Rows * 81u - 2) << C.Name;
     for (int Y = 1; Y <= C.Rows; ++Y)
-      for (int X = 1; X <= 80; ++X) {
-        const TCharInfo W = C.Image.At(X, Y);
-        const bool Blank = W.Ch == 0 && X == 1 && Y > 1 && C.Image.At(80, Y - 1).Ch != 0;
-        EXPECT_EQ(A->Data[Y - 1].Cell[X - 1].Ch, Blank ? ' ' : W.Ch) << C.Name << " " << X << "," << Y;
-        EXPECT_EQ(A->Data[Y - 1].Cell[X - 1].Attr, W.Attr) << C.Name << " " << X << "," << Y;
+      for (int X = 1; X <= 79; ++X) {
+        const Byte Ch = C.Image.At(X, Y).Ch;
+        EXPECT_EQ(Text[(Y - 1) * 81 + X - 1], static_cast<char>(Ch == 0 ? ' ' : Ch)) << C.Name << " " << X << "," << Y;
       }
+    // Read back, a cell an ANSI file skips is #0 again; the pipe-code file
+    // gives each #0 cell before a written one as a blank in its colours.
+    for (const bool Pipe : {false, true}) {
+      auto A = Render(Pipe ? C.Pipe : C.Ansi);
+      for (int Y = 1; Y <= C.Rows; ++Y) {
+        const int Length = ImageLineLength(C.Image, static_cast<Byte>(Y));
+        for (int X = 1; X <= 80; ++X) {
+          const TCharInfo W = C.Image.At(X, Y);
+          const bool AfterWrap = X == 1 && Y > 1 && C.Image.At(80, Y - 1).Ch != 0;
+          const bool Blank = W.Ch == 0 && (AfterWrap || (Pipe && X < Length));
+          EXPECT_EQ(A->Data[Y - 1].Cell[X - 1].Ch, Blank ? ' ' : W.Ch) << C.Name << " " << X << "," << Y;
+          EXPECT_EQ(A->Data[Y - 1].Cell[X - 1].Attr, W.Ch == 0 && !Blank ? 0 : W.Attr)
+              << C.Name << " " << X << "," << Y;
+        }
+      }
+    }
   }
 }
 
@@ -256,9 +322,12 @@ TEST(AnsiEncoder, ControlByteCellsAreWrittenAsBlanks) {
     const TConsoleImageRec I = Unwritten({{1, 1, {0x1E, 'a'}}, {2, 1, {0x1E, static_cast<Byte>(Ch)}}, {3, 1, {0x1E, 'b'}}});
     const std::string Mid = Ch == 8 ? "\x08" : " ";
     EXPECT_EQ(AnsiFileBytes(I, PrepNone, 1), Head + "a" + Mid + "b") << Ch;
-    auto A = Render(AnsiFileBytes(I, PrepNone, 1));
-    EXPECT_EQ(A->Data[0].Cell[2].Ch, 'b') << Ch;
-    EXPECT_EQ(A->Data[0].Cell[1].Attr, 0x1E) << Ch;
+    EXPECT_EQ(PipeFileBytes(I, 5, 1), "|14|17a" + Mid + "b") << Ch;
+    for (const std::string& Bytes : {AnsiFileBytes(I, PrepNone, 1), PipeFileBytes(I, 5, 1)}) {
+      auto A = Render(Bytes);
+      EXPECT_EQ(A->Data[0].Cell[2].Ch, 'b') << Ch;
+      EXPECT_EQ(A->Data[0].Cell[1].Attr, 0x1E) << Ch;
+    }
   }
 }
 
@@ -272,7 +341,7 @@ TEST_F(BlinkOffTest, EveryWriterResetsWhenBit7GoesOff) {
   I.At(2, 2) = {0x1F, 'b'};
   I.At(3, 2) = {0x97, 'c'};
   I.At(4, 2) = {0x17, 'd'};
-  const std::string Want = "a\x1b[0;37m\x1b[44m\x1b[1;37mb\x1b[0;37m\x1b[44;5m\x1b[44;5mc\x1b[0;37m\x1b[44md";
+  const std::string Want = "a\x1b[0;37m\x1b[44m\x1b[1;37mb\x1b[0;37m\x1b[44;5mc\x1b[0;37m\x1b[44md";
   struct Writer {
     const char* Name;
     std::function<std::string()> Bytes;
@@ -443,6 +512,10 @@ TEST_F(LayerFileTest, AnsiFileFillsOneLayer) {
          return S;
        }(), 1, 25, 'A' + 25 % 26, 7},
       {"SAUCE after SUB is not drawn", "x\x1aSAUCE00title", 2, 1, 0, 0},
+      // The file is read in blocks of 4096 bytes: SUB ends every later one.
+      {"SUB last in a block, SAUCE in the next", std::string(4094, '\r') + "x\x1aSAUCE00title", 2, 1, 0, 0},
+      {"SUB first in a block, SAUCE behind it", std::string(4095, '\r') + "x\x1aSAUCE00title", 2, 1, 0, 0},
+      {"the byte before SUB is drawn", std::string(4094, '\r') + "x\x1aSAUCE00title", 1, 1, 'x', 7},
       // Pipe codes at the edges of their ranges take no cell.
       {"|15 is bright white", "|15AB", 2, 1, 'B', 15},
       {"|16 is the black background", "|12|17|16A", 1, 1, 'A', 0x0C},

@@ -42,7 +42,7 @@ TEST_F(FontToolTest, TheAnsiSaveWritesTwentyRowsOf79CellsWithColoursWhereTheyCha
   ASSERT_TRUE(SaveFontScreenAnsi(F, Image));
   std::ifstream In(F, std::ios::binary);
   const std::string A((std::istreambuf_iterator<char>(In)), {});
-  std::string Want = "\x1b[1;33m\x1b[44mAB\x1b[0;37m\x1b[40m\x1b[40m" + std::string(77, ' ');
+  std::string Want = "\x1b[1;33m\x1b[44mAB\x1b[0;37m\x1b[40m" + std::string(77, ' ');
   for (int Y = 3; Y <= 21; ++Y) Want += "\r\n" + std::string(79, ' ');
   EXPECT_EQ(A, Want);
   EXPECT_TRUE(SaveFontScreenAnsi("", Image)) << "an empty name writes nothing";
