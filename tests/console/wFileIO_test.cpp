@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -823,6 +824,14 @@ TEST_F(FileIOTest, ChosenFileReadsUpToItsBoundAndNoFurther) {
       EXPECT_EQ(Bytes.back(), 'E');
     }
   }
+  // The size is only a hint: a regular file that says it holds nothing is
+  // read to its end all the same.
+  std::ifstream In("/proc/self/cmdline", std::ios::binary);
+  const std::string CmdLine(std::istreambuf_iterator<char>(In), {});
+  ASSERT_FALSE(CmdLine.empty());
+  std::string Bytes;
+  EXPECT_TRUE(ReadChosenFile("/proc/self/cmdline", Bytes));
+  EXPECT_EQ(Bytes, CmdLine);
 }
 
 }  // namespace
