@@ -349,7 +349,7 @@ BENCHMARK(BM_RealEditorIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The real editor in a pseudo-terminal: the time from a typed key to the
 // status bar showing the cursor after it, for the keys that write an undo
 // snapshot (every tenth) and for the others; medians and 99th percentiles
-// in microseconds.
+// in microseconds, and the ratio of the medians.
 // The median of V; 0 when it is empty.
 double Median(std::vector<double> V) {
   std::sort(V.begin(), V.end());
@@ -454,6 +454,7 @@ void BM_RealEditorKeyWithSnapshot(benchmark::State& State) {
   State.counters["key_us_p99"] = At(Plain, 0.99);
   State.counters["snapshot_key_us_p50"] = At(Snapshot, 0.5);
   State.counters["snapshot_key_us_p99"] = At(Snapshot, 0.99);
+  State.counters["snapshot_key_ratio_p50"] = At(Plain, 0.5) > 0 ? At(Snapshot, 0.5) / At(Plain, 0.5) : 0.0;
 }
 BENCHMARK(BM_RealEditorKeyWithSnapshot)->Iterations(1)->Unit(benchmark::kMillisecond);
 
