@@ -361,7 +361,8 @@ double Median(std::vector<double> V) {
 // turn. The time of an open runs from the Enter on the file to the status
 // bar showing its name; for the tall file, whose question "Use other
 // Layers too?" is answered No, the wait for that answer is left out. Medians
-// in milliseconds, their ratio, and the editor's peak resident memory after
+// in milliseconds, their ratio, the first open of the tall file (the one
+// that finds no memory ready), and the editor's peak resident memory after
 // the opens.
 void BM_RealEditorOpenTallFile(benchmark::State& State) {
   const std::string Short = bench_art::CorpusFile(bench_art::PictureOf25Rows), Tall = bench_art::ArtOfLines(5000);
@@ -414,6 +415,7 @@ void BM_RealEditorOpenTallFile(benchmark::State& State) {
   const double S = Median(ShortMs), T = Median(TallMs);
   State.counters["open_25_rows_ms"] = S;
   State.counters["open_5000_lines_ms"] = T;
+  State.counters["first_open_5000_lines_ms"] = TallMs.empty() ? 0.0 : TallMs.front();
   State.counters["open_ratio"] = S > 0 ? T / S : 0.0;
   State.counters["peak_rss_kb_after_open"] = static_cast<double>(PeakKB);
 }
