@@ -1,15 +1,14 @@
 // The ANSI interpreter's rendering rate on the corpus art (bytes per second
-// of ANSI handled), and the cost of opening a 5000-line ANSI file into a
-// layer (file read, rendering, copy). The corpus is read from
+// of ANSI handled), and the cost of opening a 25-row and a 5000-line ANSI
+// file into a layer (file read, rendering, copy). The corpus is read from
 // TARVELLO_CORPUS; without it the benchmarks report an error and skip.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "BenchArt.h"
 #include "tarvello_ansiloader.h"
 #include "wConsole.h"
 #include "wExport.h"
@@ -18,23 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every corpus ANSI file up to its SUB byte, one after another.
-std::string CorpusArt() {
-  std::string All;
-  fs::path Dir = fs::path(TARVELLO_CORPUS) / "ansi";
-  if (!fs::exists(Dir)) return All;
-  for (const auto& E : fs::recursive_directory_iterator(Dir)) {
-    if (!E.is_regular_file()) continue;
-    std::ifstream In(E.path(), std::ios::binary);
-    std::string S((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    All += S.substr(0, S.find('\x1a'));
-    All += "\x1b[0m\r\n";
-  }
-  return All;
-}
-
 void BM_InterpreterCorpus(benchmark::State& State) {
-  static const std::string Art = CorpusArt();
+  static const std::string Art = bench_art::CorpusArt();
   if (Art.empty()) {
     State.SkipWithError("corpus not found");
     return;
@@ -54,26 +38,15 @@ void BM_InterpreterCorpus(benchmark::State& State) {
 }
 BENCHMARK(BM_InterpreterCorpus);
 
-// A file of exactly 5000 lines cut from the corpus art, written once.
-std::string TallFile() {
-  std::string Name = (fs::temp_directory_path() / "tarvello_bench_5000.ans").string();
-  std::string Art = CorpusArt();
-  if (Art.empty()) return {};
-  std::string Out;
-  int Lines = 0;
-  while (Lines < 5000) {
-    for (char C : Art) {
-      if (C == '\n' && ++Lines == 5000) break;
-      Out += C;
-    }
-  }
-  std::ofstream(Name, std::ios::binary) << Out;
-  return Name;
-}
-
-void BM_OpenTallAnsiFile(benchmark::State& State) {
-  static const std::string Name = TallFile();
-  if (Name.empty()) {
+// Opening an ANSI file into a layer, the file read, the rendering and the
+// copy into the layer: a real picture of 25 rows (argument 25) and 5000
+// lines cut from the corpus art (argument 5000).
+void BM_OpenAnsiFile(benchmark::State& State) {
+  const int Lines = static_cast<int>(State.range(0));
+  const std::string Name =
+      Lines == 25 ? (fs::path(TARVELLO_CORPUS) / bench_art::PictureOf25Rows).string()
+                  : bench_art::ArtFile("tarvello_bench_" + std::to_string(Lines) + ".ans", Lines);
+  if (Name.empty() || !fs::exists(Name)) {
     State.SkipWithError("corpus not found");
     return;
   }
@@ -85,8 +58,9 @@ void BM_OpenTallAnsiFile(benchmark::State& State) {
     benchmark::DoNotOptimize(Image.Data.Line[0].Cell[0]);
   }
   State.counters["file_bytes"] = static_cast<double>(fs::file_size(Name));
+  if (Lines != 25) fs::remove(Name);
 }
-BENCHMARK(BM_OpenTallAnsiFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAnsiFile)->Arg(25)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

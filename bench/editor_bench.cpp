@@ -3,8 +3,9 @@
 // null sink. Whole-process figures come from real processes and are
 // reported as counters: the peak resident memory of a started editor with
 // 30 layers, the processor time of the real editor idling 5 s in a
-// pseudo-terminal, and the time a typed key takes there with and without
-// an undo snapshot (reported, not asserted).
+// pseudo-terminal, the time a typed key takes there with and without
+// an undo snapshot, and the time and peak memory of opening a tall picture
+// there beside a 25-row one (reported, not asserted).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchArt.h"
 #include "MainProgram.h"
 #include "m_Input.h"
 #include "m_Output.h"
@@ -278,6 +280,16 @@ class TPtyEditor {
     }
     return true;
   }
+  // Writes Bytes and reads for GapMs milliseconds, dropping what comes.
+  bool WriteAndDrain(std::string_view Bytes, int GapMs) {
+    if (write(Master, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size())) return false;
+    Drain(GapMs);
+    return true;
+  }
+  // Puts a file into the editor's directory.
+  void WriteFile(const std::string& Name, std::string_view Bytes) const {
+    std::ofstream(Dir + "/" + Name, std::ios::binary) << Bytes;
+  }
   pid_t Pid() const { return Child; }
   ~TPtyEditor() {
     if (Child > 0) {
@@ -337,7 +349,78 @@ BENCHMARK(BM_RealEditorIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The real editor in a pseudo-terminal: the time from a typed key to the
 // status bar showing the cursor after it, for the keys that write an undo
 // snapshot (every tenth) and for the others; medians and 99th percentiles
-// in microseconds.
+// in microseconds, and the ratio of the medians.
+// The median of V; 0 when it is empty.
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V.empty() ? 0.0 : V[V.size() / 2];
+}
+
+// The real editor in a pseudo-terminal opens a 25-row ANSI picture and a
+// 5000-line file (cut from the corpus art) with Alt-O, five times each, in
+// turn. The time of an open runs from the Enter on the file to the status
+// bar showing its name; for the tall file, whose question "Use other
+// Layers too?" is answered No, the wait for that answer is left out. Medians
+// in milliseconds, their ratio, the first open of the tall file (the one
+// that finds no memory ready), and the editor's peak resident memory after
+// the opens.
+void BM_RealEditorOpenTallFile(benchmark::State& State) {
+  const std::string Short = bench_art::CorpusFile(bench_art::PictureOf25Rows), Tall = bench_art::ArtOfLines(5000);
+  if (Short.empty()) {
+    State.SkipWithError("corpus not found");
+    return;
+  }
+  std::vector<double> ShortMs, TallMs;
+  long PeakKB = -1;
+  for (auto _ : State) {
+    TPtyEditor E;
+    if (!StartRealEditor(State, E)) return;
+    E.WriteFile("rows25.ans", Short);
+    E.WriteFile("tall5000.ans", Tall);
+    using Clock = std::chrono::steady_clock;
+    auto Ms = [](Clock::time_point T0) {
+      return std::chrono::duration<double, std::milli>(Clock::now() - T0).count();
+    };
+    // Alt-O, the name as the file mask (so it is the one listed), the list;
+    // the Enter that opens it is left to the caller.
+    auto PickFile = [&](const std::string& Name) {
+      if (!E.WriteAndWaitFor("\x1bo", "File Mask")) return false;
+      for (std::string_view Key : {"\t", "\t", "\x19"})
+        if (!E.WriteAndDrain(Key, 60)) return false;
+      return E.WriteAndDrain(Name, 60) && E.WriteAndDrain("\r", 60) && E.WriteAndDrain("\t", 60) &&
+             E.WriteAndDrain("\t", 60);
+    };
+    for (int Round = 0; Round < 5; ++Round) {
+      if (!PickFile("rows25.ans")) break;
+      auto T0 = Clock::now();
+      if (!E.WriteAndWaitFor("\r", "rows25.ans")) break;
+      ShortMs.push_back(Ms(T0));
+      E.Drain(100);
+      if (!PickFile("tall5000.ans")) break;
+      T0 = Clock::now();
+      if (!E.WriteAndWaitFor("\r", "Use other Layers too?")) break;
+      double Took = Ms(T0);
+      E.Drain(100);
+      T0 = Clock::now();
+      if (!E.WriteAndWaitFor("n", "tall5000.ans")) break;
+      TallMs.push_back(Took + Ms(T0));
+      E.Drain(100);
+    }
+    if (TallMs.size() < 5) {
+      State.SkipWithError("the editor did not answer");
+      return;
+    }
+    PeakKB = ReadStatusKB(E.Pid(), "VmHWM:");
+  }
+  const double S = Median(ShortMs), T = Median(TallMs);
+  State.counters["open_25_rows_ms"] = S;
+  State.counters["open_5000_lines_ms"] = T;
+  State.counters["first_open_5000_lines_ms"] = TallMs.empty() ? 0.0 : TallMs.front();
+  State.counters["open_ratio"] = S > 0 ? T / S : 0.0;
+  State.counters["peak_rss_kb_after_open"] = static_cast<double>(PeakKB);
+}
+BENCHMARK(BM_RealEditorOpenTallFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_RealEditorKeyWithSnapshot(benchmark::State& State) {
   std::vector<double> Plain, Snapshot;
   for (auto _ : State) {
@@ -373,6 +456,7 @@ void BM_RealEditorKeyWithSnapshot(benchmark::State& State) {
   State.counters["key_us_p99"] = At(Plain, 0.99);
   State.counters["snapshot_key_us_p50"] = At(Snapshot, 0.5);
   State.counters["snapshot_key_us_p99"] = At(Snapshot, 0.99);
+  State.counters["snapshot_key_ratio_p50"] = At(Plain, 0.5) > 0 ? At(Snapshot, 0.5) / At(Plain, 0.5) : 0.0;
 }
 BENCHMARK(BM_RealEditorKeyWithSnapshot)->Iterations(1)->Unit(benchmark::kMillisecond);
 

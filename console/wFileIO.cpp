@@ -548,27 +548,34 @@ std::int32_t OpenChosenOnce(const std::string& Name, int& Fd) {
   return kOk;
 }
 
-// Reads Fd to its end into Bytes. The size the file reports is only a hint:
-// a file may grow while it is read, and some report 0.
+// Reads Fd to its end into Bytes. A file is read straight into a buffer of
+// the size it reports, then one small read shows its end. The size is only
+// a hint: bytes beyond it (a file that grows while it is read, or one that
+// reports 0) are read in small steps and appended, never past the bound.
 std::int32_t ReadToEnd(int Fd, std::string& Bytes) {
   Bytes.clear();
-  // The first read asks for one byte more than the file says it holds, so
-  // that a file of the size it reports is read in one go.
-  std::size_t Chunk = 4096;
   struct stat St {};
-  if (fstat(Fd, &St) == 0 && St.st_size >= 0 && static_cast<std::uint64_t>(St.st_size) <= ChosenFileMaxBytes)
-    Chunk = static_cast<std::size_t>(St.st_size) + 1;
-  for (;;) {
-    const std::size_t Had = Bytes.size();
-    if (Had > ChosenFileMaxBytes) return kReadError;
-    Bytes.resize(Had + Chunk);
-    const ssize_t N = read(Fd, Bytes.data() + Had, Chunk);
-    Bytes.resize(Had + static_cast<std::size_t>(N > 0 ? N : 0));
-    // Then, for a file that goes on, steps that grow with what was read.
-    Chunk = std::max<std::size_t>(4096, std::min<std::size_t>(Bytes.size(), 1 << 20));
+  if (fstat(Fd, &St) != 0) return ResultOf(errno, kReadError);
+  if (St.st_size > 0 && static_cast<std::uint64_t>(St.st_size) > ChosenFileMaxBytes) return kReadError;
+  const std::size_t Want = St.st_size > 0 ? static_cast<std::size_t>(St.st_size) : 0;
+  Bytes.resize(Want);
+  std::size_t Got = 0;
+  while (Got < Want) {
+    const ssize_t N = read(Fd, Bytes.data() + Got, Want - Got);
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) return ResultOf(errno, kReadError);
-    if (N == 0) return Bytes.size() > ChosenFileMaxBytes ? kReadError : kOk;
+    if (N == 0) break;  // the file is shorter than it said
+    Got += static_cast<std::size_t>(N);
+  }
+  Bytes.resize(Got);
+  char More[4096];
+  for (;;) {
+    const ssize_t N = read(Fd, More, sizeof More);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) return ResultOf(errno, kReadError);
+    if (N == 0) return kOk;
+    if (Bytes.size() + static_cast<std::size_t>(N) > ChosenFileMaxBytes) return kReadError;
+    Bytes.append(More, static_cast<std::size_t>(N));
   }
 }
 

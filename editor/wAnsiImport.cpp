@@ -1,7 +1,6 @@
 #include "wAnsiImport.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "tarvello_ansiloader.h"
 #include "wConsole.h"
@@ -24,20 +23,18 @@ void CopyRun(const TMsgBaseAnsi& Ansi, int K, TConsoleImageRec& Image) {
 
 bool LoadAnsiDocument(const std::string& FileName, RecSauceInfo& Sauce) {
   if (ConsoleOut) SetTextAttr(7);
-  // One read gives both the SAUCE record and the art.
-  std::string Bytes;
-  if (!ReadAnsiFile(FileName, Bytes)) return false;
+  // One pass over the file gives both the SAUCE record and the art.
+  TMsgBaseAnsi& Ansi = FreshAnsiInterpreter();
   RecSauceInfo Read;
-  const bool Has = SauceFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Read);
-  auto Ansi = std::make_unique<TMsgBaseAnsi>();
-  FeedAnsiBytes(Bytes, *Ansi);
+  bool Has = false;
+  if (!FeedAnsiFile(FileName, Ansi, &Read, &Has)) return false;
   Sauce = Read;
   HasSauce = Has;
 
-  const int N = Ansi->Lines;
+  const int N = Ansi.Lines;
   if (N <= 25 || !ShowMsgBox(1, "File is bigger than a Layer. Use other Layers too?")) {
     ClearImage(CurLayerImage());
-    CopyRun(*Ansi, 1, CurLayerImage());
+    CopyRun(Ansi, 1, CurLayerImage());
     return true;
   }
   // 25 lines a layer from layer 1 on, as far as 30 layers reach.
@@ -47,7 +44,7 @@ bool LoadAnsiDocument(const std::string& FileName, RecSauceInfo& Sauce) {
   for (; K <= Runs; ++K) {
     if (K > LayerCount && AddLayer(Base + " #" + NumToStr(K)) < 0) break;
     if (K == 1) ClearImage(LayerImages[1]);
-    CopyRun(*Ansi, K, LayerImages[K]);
+    CopyRun(Ansi, K, LayerImages[K]);
   }
   if (K <= Runs)
     ShowMsgBox(0, "Only 30 layers fit: lines after " + NumToStr(25 * (K - 1)) + " were left out.");

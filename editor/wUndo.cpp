@@ -1,5 +1,7 @@
 #include "wUndo.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -30,10 +32,12 @@ std::array<TSnapshot, RingSize> Ring;
 std::vector<Byte> Order;
 // Order entries before this position have not been put back yet.
 std::size_t StepBack = 0;
-// The newest snapshot still waits for its file: it is written once the key
-// that took it has been answered, so a snapshot key shows as fast as any.
+// The newest snapshot still waits for its file: it is written, from its
+// ring entry, once the key that took it has been answered, so a snapshot
+// key shows as fast as any. The entry is not reused before that: a new
+// snapshot writes the waiting file first.
 bool FilePending = false;
-TConsoleImageRec PendingImage{};
+Byte PendingEntry = 0;
 
 // The ring entry for a new snapshot: a free one, or the oldest.
 Byte TakeRingEntry() {
@@ -78,22 +82,27 @@ void SaveUndoSnapshot(Byte Weight, const TConsoleImageRec& Image) {
   Undo.Counter = static_cast<Byte>(Undo.Counter + Weight);
   if (Undo.Counter < Undo.Limit) return;
   Undo.Counter = 1;
+  // A snapshot taken while the last one still waits for its file writes
+  // that one first, so the ring of files keeps every snapshot in turn.
+  WritePendingUndoFile();
+  // The one copy of the layer: the file is written from it later.
   const Byte E = TakeRingEntry();
   Ring[E].Layer = CurLayer;
   Ring[E].Image = Image;
   Order.push_back(E);
   StepBack = Order.size();
-  // A snapshot taken while the last one still waits for its file writes
-  // that one first, so the ring of files keeps every snapshot in turn.
-  WritePendingUndoFile();
-  PendingImage = Image;
+  PendingEntry = E;
   FilePending = true;
 }
 
 void WritePendingUndoFile() {
   if (!FilePending) return;
   FilePending = false;
-  WriteSnapshotFile(PendingImage);
+  // The answer to the key has been written to the terminal, but the kernel
+  // may hand it on only when this processor is free: it is given up once,
+  // so the file's write does not hold the answer back.
+  sched_yield();
+  WriteSnapshotFile(Ring[PendingEntry].Image);
 }
 
 void UndoRestore() {

@@ -33,10 +33,10 @@ std::string UndoFileName(int N);
 // the memory copy is kept even when no file can be written.
 void SaveUndoSnapshot(Byte Weight, const TConsoleImageRec& Image);
 
-// Writes the newest snapshot's file when it has not been written yet. The key
-// loop calls it when no key is waiting, after the key that took the snapshot
-// has been answered on screen; nothing is lost when it never runs, since
-// Ctrl-Z uses the copy in memory.
+// Writes the newest snapshot's file, from its copy in memory, when it has
+// not been written yet. The key loop calls it when no key is waiting, after
+// the key that took the snapshot has been answered on screen; nothing is
+// lost when it never runs, since Ctrl-Z uses the copy in memory.
 void WritePendingUndoFile();
 
 // Ctrl-Z: the newest snapshot not yet put back replaces the image of the

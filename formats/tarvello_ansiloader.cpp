@@ -1,9 +1,12 @@
 #include "tarvello_ansiloader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <memory>
 
 #include "m_Output.h"
 #include "wConsole.h"
@@ -417,20 +420,55 @@ void FillScreenPattern() {
   for (int Y = 1; Y <= 25; ++Y) WriteXY(1, Y, 7, std::string(79, static_cast<char>(176)));
 }
 
-void FeedAnsiBytes(std::string_view Bytes, TMsgBaseAnsi& Ansi) {
-  constexpr std::size_t Block = 4096;
-  for (std::size_t Pos = 0; Pos < Bytes.size(); Pos += Block) {
-    const std::size_t N = std::min(Block, Bytes.size() - Pos);
-    if (Ansi.ProcessBuffer(reinterpret_cast<const Byte*>(Bytes.data() + Pos), static_cast<std::uint16_t>(N))) break;
-  }
+TMsgBaseAnsi& FreshAnsiInterpreter() {
+  static TMsgBaseAnsi Ansi;
+  Ansi.Clear();
+  return Ansi;
 }
 
-bool ReadAnsiFile(const std::string& FileName, std::string& Bytes) { return ReadChosenFile(FileName, Bytes, true); }
-
-bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi) {
-  std::string Bytes;
-  if (!ReadAnsiFile(FileName, Bytes)) return false;
-  FeedAnsiBytes(Bytes, Ansi);
+bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi, RecSauceInfo* Sauce, bool* HasSauce) {
+  int Fd = -1;
+  if (!RetryIO([&] {
+        Fd = OpenChosenFile(FileName);
+        return LastIOResult;
+      }))
+    return false;
+  struct stat St {};
+  bool Ok = fstat(Fd, &St) == 0 && static_cast<std::uint64_t>(St.st_size) <= ChosenFileMaxBytes;
+  // Each block is read in after the last bytes read before it, which are
+  // kept at the start of the buffer, so the file's last 128 bytes are there
+  // at its end however the blocks split them.
+  constexpr std::size_t Block = 4096;
+  Byte Buf[SauceRecordSize + Block];
+  std::size_t Kept = 0;
+  std::uint64_t Total = 0;
+  bool Ended = false;
+  while (Ok && !(Ended && Sauce == nullptr)) {
+    const ssize_t N = read(Fd, Buf + Kept, Block);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) {
+      Ok = N == 0;
+      break;
+    }
+    Total += static_cast<std::uint64_t>(N);
+    if (Total > ChosenFileMaxBytes) {
+      Ok = false;
+      break;
+    }
+    if (!Ended) Ended = Ansi.ProcessBuffer(Buf + Kept, static_cast<std::uint16_t>(N));
+    const std::size_t Have = Kept + static_cast<std::size_t>(N);
+    Kept = std::min(Have, SauceRecordSize);
+    std::memmove(Buf, Buf + (Have - Kept), Kept);
+  }
+  close(Fd);
+  LastIOResult = Ok ? 0 : 100;
+  if (!Ok) return false;
+  if (Sauce != nullptr) {
+    RecSauceInfo Read;
+    const bool Has = SauceFromBytes(Buf, Kept, Read);
+    *Sauce = Read;
+    if (HasSauce != nullptr) *HasSauce = Has;
+  }
   return true;
 }
 
@@ -442,10 +480,7 @@ void CopyAnsiLine(const TMsgBaseAnsi& Ansi, int Line, TConsoleImageRec& Image, i
 
 void LoadAnsiScreen(const std::string& FileName, TConsoleImageRec& Image, RecSauceInfo& Sauce) {
   if (ConsoleOut) SetTextAttr(7);
-  std::string Bytes;
-  if (!ReadAnsiFile(FileName, Bytes)) return;
-  SauceFromBytes(reinterpret_cast<const Byte*>(Bytes.data()), Bytes.size(), Sauce);
-  auto Ansi = std::make_unique<TMsgBaseAnsi>();
-  FeedAnsiBytes(Bytes, *Ansi);
-  for (int Y = 1; Y <= 25; ++Y) CopyAnsiLine(*Ansi, Y, Image, Y);
+  TMsgBaseAnsi& Ansi = FreshAnsiInterpreter();
+  if (!FeedAnsiFile(FileName, Ansi, &Sauce)) return;
+  for (int Y = 1; Y <= 25; ++Y) CopyAnsiLine(Ansi, Y, Image, Y);
 }

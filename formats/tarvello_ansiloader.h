@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "wANSI.h"
 #include "wTypes.h"
@@ -117,14 +116,23 @@ std::string CursorPosSequence(Byte X, Byte Y);
 // Foreground 7, clear screen, then 79 characters 176 on each of the rows 1 to 25.
 void FillScreenPattern();
 
-// Feeds bytes to the interpreter in blocks of 4096 bytes, until they end or
-// the interpreter reports the end of the stream.
-void FeedAnsiBytes(std::string_view Bytes, TMsgBaseAnsi& Ansi);
-// The whole of an art file the user picked (ReadChosenFile, retried while
-// access is denied): false when it is no regular file or cannot be read.
-bool ReadAnsiFile(const std::string& FileName, std::string& Bytes);
-// ReadAnsiFile, then FeedAnsiBytes. False when the file cannot be read.
-bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi);
+// The one interpreter of the run, fully reset (Clear) for a new load: made
+// on first use and kept, so no load builds its 800 KB buffer anew. It serves
+// one load at a time; every call resets it.
+TMsgBaseAnsi& FreshAnsiInterpreter();
+
+// Renders an art file the user picked into Ansi (cleared by the caller) and
+// takes its SAUCE record, as one pass over the file: it is opened as
+// OpenChosenFile does, retried while access is denied, and read in blocks of
+// 4096 bytes, each handed to the interpreter until it reports the end of
+// the stream; without Sauce reading stops there. With Sauce the rest of the
+// file is read too and Sauce gets its last 128 bytes as SauceFromBytes
+// takes them, *HasSauce whether they are a SAUCE record. Only one block and
+// the record are held at a time. False when the file is no regular file,
+// cannot be read or holds more than ChosenFileMaxBytes; Sauce and HasSauce
+// are then left as they were.
+bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi, RecSauceInfo* Sauce = nullptr,
+                  bool* HasSauce = nullptr);
 
 // Copies line Line of the interpreter into row Row of an image, swapping each
 // cell into attribute-first order.
@@ -134,5 +142,5 @@ void CopyAnsiLine(const TMsgBaseAnsi& Ansi, int Line, TConsoleImageRec& Image, i
 // lines into all 25 rows of Image; cells the file never reached come over as
 // attribute 0 with character 0 and the cursor and region bytes are kept.
 // Nothing happens for a file that is missing, no regular file or cannot be
-// read. The SAUCE record and the art come from one read of the file.
+// read. The SAUCE record and the art come from one pass over the file.
 void LoadAnsiScreen(const std::string& FileName, TConsoleImageRec& Image, RecSauceInfo& Sauce);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "tarvello_ansiloader.h"
 #include "wConsole.h"
@@ -287,11 +286,11 @@ void PutImageLine(TConsoleImageRec& Image, Byte X, std::int32_t Y, const std::st
 
 bool LoadAnsiFile(const std::string& FileName, TConsoleImageRec& Image) {
   if (ConsoleOut) SetTextAttr(7);
-  auto Ansi = std::make_unique<TMsgBaseAnsi>();
-  if (!FeedAnsiFile(FileName, *Ansi)) return false;
-  const int Rows = std::min<int>(Ansi->Lines, 25);
+  TMsgBaseAnsi& Ansi = FreshAnsiInterpreter();
+  if (!FeedAnsiFile(FileName, Ansi)) return false;
+  const int Rows = std::min<int>(Ansi.Lines, 25);
   ClearImage(Image);
-  for (int Y = 1; Y <= Rows; ++Y) CopyAnsiLine(*Ansi, Y, Image, Y);
+  for (int Y = 1; Y <= Rows; ++Y) CopyAnsiLine(Ansi, Y, Image, Y);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -966,6 +967,14 @@ TEST_F(FileIOTest, ChosenFileReadsUpToItsBoundAndNoFurther) {
       EXPECT_EQ(Bytes.back(), 'E');
     }
   }
+  // The size is only a hint: a regular file that says it holds nothing is
+  // read to its end all the same.
+  std::ifstream In("/proc/self/cmdline", std::ios::binary);
+  const std::string CmdLine(std::istreambuf_iterator<char>(In), {});
+  ASSERT_FALSE(CmdLine.empty());
+  std::string Bytes;
+  EXPECT_TRUE(ReadChosenFile("/proc/self/cmdline", Bytes));
+  EXPECT_EQ(Bytes, CmdLine);
 }
 
 }  // namespace

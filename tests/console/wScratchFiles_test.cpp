@@ -1,9 +1,12 @@
 // Scratch files: only a file that is still the one kept is removed; a file
-// or link put under its name since is left alone.
+// or link put under its name since, or the same file changed since, is left
+// alone; a slot writes only a free name or its own file under that name.
 #include "wScratchFiles.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,6 +33,19 @@ class ScratchFilesTest : public ::testing::Test {
   }
   std::string Path(const char* Name) const { return (Dir / Name).string(); }
   void Write(const char* Name, const char* Text) const { std::ofstream(Dir / Name, std::ios::binary) << Text; }
+  // Changes the file's mode back and forth until its change time differs
+  // (the clock behind it may move in steps of some milliseconds).
+  static void ChangeTheChangeTime(const std::string& Name) {
+    struct stat Was {}, Now {};
+    ASSERT_EQ(stat(Name.c_str(), &Was), 0);
+    for (int I = 0; I < 2000; ++I) {
+      chmod(Name.c_str(), I % 2 ? 0644 : 0600);
+      ASSERT_EQ(stat(Name.c_str(), &Now), 0);
+      if (Now.st_ctim.tv_sec != Was.st_ctim.tv_sec || Now.st_ctim.tv_nsec != Was.st_ctim.tv_nsec) return;
+      usleep(1000);
+    }
+    FAIL() << "the change time of " << Name << " never moved";
+  }
 };
 
 TEST_F(ScratchFilesTest, OnlyTheFileKeptIsRemoved) {
@@ -53,6 +69,9 @@ TEST_F(ScratchFilesTest, OnlyTheFileKeptIsRemoved) {
          fs::create_symlink("elsewhere", Path("s.ans"));
        },
        false, true},
+      // The same inode under the name, but changed since it was written (as
+      // a file made after ours went may get its inode number back).
+      {"its inode changed since", [this] { ChangeTheChangeTime(Path("s.ans")); }, false, true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -86,6 +105,13 @@ TEST_F(ScratchFilesTest, WritesOnlyAFreeNameOrItsOwnFile) {
        },
        false, "target"},
       {"a directory", [this] { fs::create_directory(Path("w.ans")); }, false, nullptr},
+      // The slot's own file under another name is no licence for this one.
+      {"its own file kept under another name",
+       [this] {
+         ASSERT_TRUE(WriteScratchFile(5, Path("mine.ans"), "mine"));
+         Write("w.ans", "theirs");
+       },
+       false, "theirs"},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -93,6 +119,7 @@ TEST_F(ScratchFilesTest, WritesOnlyAFreeNameOrItsOwnFile) {
     fs::remove_all(Path("w.ans"));
     fs::remove(Path("target.ans"));
     C.Before();
+    EXPECT_EQ(MayWriteScratchFile(5, Path("w.ans")), C.Written);
     EXPECT_EQ(WriteScratchFile(5, Path("w.ans"), "new"), C.Written);
     EXPECT_EQ(IsOwnScratchFile(5), C.Written);
     if (C.Content != nullptr) {

@@ -275,6 +275,39 @@ TEST_F(ArtFilesE2E, TallAnsiFileSpreadsOverThreeLayers) {
   ExitEditor();
 }
 
+// Each open starts afresh: nothing a file leaves behind (colours, the
+// cursor, a saved position, lines and cells, a pipe code cut off at its
+// end) shows in the file opened after it.
+TEST_F(ArtFilesE2E, FileOpenedAfterAnotherShowsNothingOfIt) {
+  std::string First;
+  for (int I = 0; I < 40; ++I) First += std::string(80, 'Z');
+  First += "\x1b[1;5;44;33m\x1b[10;10H\x1b[s\x1b[20;70H|1";
+  T.WriteFile("first.ans", First);
+  T.WriteFile("second.ans", "\x1b[uq\r\nr");
+  OpenByName("first.ans");
+  ASSERT_TRUE(T.WaitForText("File is bigger than a Layer.")) << T.Dump();
+  T.Write("n");
+  ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask") && !T.ScreenContains("bigger than"); }))
+      << T.Dump();
+  Quiet();
+  ASSERT_EQ(T.Char(1, 24), 'Z') << T.Dump();
+  OpenAndWait("second.ans");
+  // Where a fresh start puts them, in grey on black; the cell after "q",
+  // which the file never wrote, as a blank in attribute 0.
+  const struct {
+    int X, Y;
+    std::uint8_t Ch, Attr;
+  } Want[] = {{1, 1, 'q', 0x07}, {1, 2, 'r', 0x07}, {2, 1, ' ', 0x00}};
+  for (const auto& W : Want) {
+    EXPECT_EQ(T.Char(W.X, W.Y), W.Ch) << W.X << "," << W.Y << "\n" << T.Dump();
+    EXPECT_EQ(T.Attr(W.X, W.Y), W.Attr) << W.X << "," << W.Y;
+  }
+  for (int Y = 1; Y <= 24; ++Y) {
+    EXPECT_EQ(T.Row(Y).find_first_of("Z|"), std::string::npos) << Y << "\n" << T.Dump();
+  }
+  ExitEditor();
+}
+
 // Scene art nobody here wrote, opened and saved again: a VT terminal shows
 // the saved file cell for cell as the editor's screen showed the picture,
 // cells the art never wrote, iCE backgrounds, cursor moves and rows that

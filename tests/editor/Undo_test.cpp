@@ -1,6 +1,7 @@
 // Ctrl-Z and the snapshots behind it: each comes back into the layer it was
 // taken of, cell for cell; snapshots of layers that went, or of another
-// document, are dropped; undo works when no snapshot file can be written;
+// document, are dropped; undo works when no snapshot file can be written,
+// and a file that could not be written whole is not left;
 // names held by others (links included) are never touched; stepping back
 // stops at the oldest snapshot kept.
 #include <gtest/gtest.h>
@@ -11,11 +12,13 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "EditorFixture.h"
+#include "FileSizeLimit.h"
 #include "wImageBuf.h"
 #include "wUndo.h"
 
@@ -125,6 +128,21 @@ TEST_F(UndoRestoreTest, SnapshotsOfLayersThatWentAreDropped) {
       {"the last layer deleted", [] { DeleteLayer(3); }, {{2, 'b'}, {1, 'a'}}},
       {"the first layer deleted", [] { DeleteLayer(1); }, {}},
       {"flattened", [] { FlattenLayers(); }, {{1, 'a'}}},
+      // New layers in the places of the flattened ones get none of theirs.
+      {"flattened, then layers added again",
+       [this] {
+         FlattenLayers();
+         AddLayers(3);
+       },
+       {{1, 'a'}}},
+      // Stepped back past a newer snapshot first: stepping goes on from there.
+      {"a layer deleted after Ctrl-Z stepped back",
+       [this] {
+         SnapshotOf(1, 'd');
+         Type(kCtrlZ);
+         DeleteLayer(2);
+       },
+       {{1, 'a'}}},
       {"merged down (both layers stay)", [] { MergeLayerDown(3); }, {{3, 'c'}, {2, 'b'}, {1, 'a'}}},
       {"another document", [] { DropUndoSnapshots(); }, {}},
   };
@@ -163,8 +181,14 @@ TEST_F(UndoRestoreTest, CtrlZWorksWhenNoSnapshotFileCanBeWritten) {
   struct Case {
     const char* Name;
     bool ReadOnlyDir;
+    bool FullDisk;  // the file is made, but its bytes do not fit
   };
-  for (const Case& C : {Case{"every name taken", false}, Case{"a read-only directory", true}}) {
+  const Case Cases[] = {
+      {"every name taken", false, false},
+      {"a read-only directory", true, false},
+      {"a full disk", false, true},
+  };
+  for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     if (C.ReadOnlyDir && geteuid() == 0) {
       std::cout << "[ SKIPPED  ] " << C.Name << ": root writes into read-only directories\n";
@@ -174,17 +198,23 @@ TEST_F(UndoRestoreTest, CtrlZWorksWhenNoSnapshotFileCanBeWritten) {
     for (int N = 1; N <= 19; ++N) fs::remove(Dir / ("undo" + std::to_string(N) + ".ans"));
     ImageClearBlank(LayerImages[1]);
     GotoXY(1, 1);
-    if (!C.ReadOnlyDir)
+    const bool Taken = !C.ReadOnlyDir && !C.FullDisk;
+    if (Taken)
       for (int N = 1; N <= 19; ++N) WriteFile("undo" + std::to_string(N) + ".ans", "theirs " + std::to_string(N));
     if (C.ReadOnlyDir) fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
-    Type("1234567890abc");
+    {
+      std::optional<TFileSizeLimit> Full;
+      if (C.FullDisk) Full.emplace(4);
+      Type("1234567890abc");
+    }
+    // A file that could not be written whole is not left behind.
+    for (int N = 1; N <= 19 && !Taken; ++N) EXPECT_FALSE(fs::exists(Dir / ("undo" + std::to_string(N) + ".ans"))) << N;
     Type(kCtrlZ);
     if (C.ReadOnlyDir) fs::permissions(Dir, fs::perms::owner_all);
     EXPECT_EQ(LayerRow(LayerImages[1], 1, 14), "123456789     ");
     DeleteUndoFiles();
-    for (int N = 1; N <= 19 && !C.ReadOnlyDir; ++N)
+    for (int N = 1; N <= 19 && Taken; ++N)
       EXPECT_EQ(ReadFile("undo" + std::to_string(N) + ".ans"), "theirs " + std::to_string(N));
-    EXPECT_FALSE(fs::exists(Dir / "undo1.ans") && C.ReadOnlyDir);
   }
 }
 

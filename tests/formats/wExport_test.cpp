@@ -2,7 +2,9 @@
 #include "wFileIO.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -534,6 +536,113 @@ TEST_F(LayerFileTest, AnsiFileFillsOneLayer) {
   TConsoleImageRec I = Cleared();
   EXPECT_FALSE(LoadAnsiFile(Path("missing.ans"), I));
   EXPECT_TRUE(IsImageEmpty(I));
+}
+
+// The file is read in blocks of 4096 bytes: wherever they split it, the
+// SAUCE record is read whole and nothing after the SUB byte is drawn.
+TEST_F(LayerFileTest, AnsiScreenFindsTheSauceRecordWhereverTheBlocksSplitTheFile) {
+  RecSauceInfo Rec;
+  ClearSauce(Rec);
+  std::memcpy(Rec.ID, "SAUCE", 5);
+  std::memcpy(Rec.Version, "00", 2);
+  std::memcpy(Rec.Title, "Behind", 6);
+  const std::string Record(reinterpret_cast<const char*>(&Rec), sizeof Rec);
+  const struct {
+    const char* Name;
+    std::size_t Sub;  // where the SUB byte lies
+    std::string After;
+  } Cases[] = {
+      {"all in one block", 5, Record},
+      {"SUB ends the first block", 4095, Record},
+      {"SUB starts the second block", 4096, Record},
+      {"record across the boundary", 4096 - 64, Record},
+      {"record ends the second block", 8192 - 129, Record},
+      {"one byte in the last block", 8192 - 128, Record},
+      {"no record", 4095, "SAUCE00"},
+  };
+  for (const auto& C : Cases) {
+    // "hi", then a cursor home and form feeds (which draw nothing) up to the
+    // SUB byte: a record read as art would land on "hi".
+    const std::string File = "hi\x1b[H" + std::string(C.Sub - 5, '\f') + "\x1a" + C.After;
+    WriteAll(Path("s.ans"), File);
+    RecSauceInfo Want, Got;
+    SauceFromBytes(reinterpret_cast<const Byte*>(File.data()), File.size(), Want);
+    TConsoleImageRec I = Cleared();
+    LoadAnsiScreen(Path("s.ans"), I, Got);
+    EXPECT_EQ(std::memcmp(&Got, &Want, sizeof Got), 0) << C.Name;
+    if (C.After == Record) {
+      EXPECT_EQ(std::string(Got.Title, 6), "Behind") << C.Name;
+    }
+    EXPECT_EQ(I.At(1, 1).Ch, 'h') << C.Name;
+    EXPECT_EQ(I.At(2, 1).Ch, 'i') << C.Name;
+    EXPECT_EQ(I.At(3, 1).Ch, 0) << C.Name;
+  }
+}
+
+// A file over the bound of picked files is not read; one at the bound is.
+TEST_F(LayerFileTest, AnsiReadersReadUpToTheChosenFileBound) {
+  for (const std::size_t Size : {ChosenFileMaxBytes, ChosenFileMaxBytes + 1}) {
+    // Sparse: zeros that take no room, a SUB first and an "E" last.
+    const int Fd = open(Path("big.ans").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(Fd, 0);
+    ASSERT_EQ(ftruncate(Fd, static_cast<off_t>(Size)), 0);
+    ASSERT_EQ(pwrite(Fd, "x\x1a", 2, 0), 2);
+    ASSERT_EQ(pwrite(Fd, "E", 1, static_cast<off_t>(Size - 1)), 1);
+    close(Fd);
+    const bool Ok = Size <= ChosenFileMaxBytes;
+    TConsoleImageRec I = Cleared();
+    EXPECT_EQ(LoadAnsiFile(Path("big.ans"), I), Ok) << Size;
+    EXPECT_EQ(I.At(1, 1).Ch, Ok ? 'x' : ' ') << Size;
+    RecSauceInfo Sauce;
+    std::memset(&Sauce, 0x7C, sizeof Sauce);
+    I = Cleared();
+    LoadAnsiScreen(Path("big.ans"), I, Sauce);
+    EXPECT_EQ(I.At(1, 1).Ch, Ok ? 'x' : ' ') << Size;
+    EXPECT_EQ(Sauce.ID[0], Ok ? 0 : 0x7C) << Size;
+  }
+}
+
+// The readers share one interpreter for the run: whatever a file leaves in
+// it (colours, cursor, saved position, lines, cells, a sequence or pipe code
+// cut off at its end) is gone when the next file is read.
+TEST_F(LayerFileTest, EachAnsiOpenStartsFromAFullyResetInterpreter) {
+  std::string Tall;
+  for (int I = 0; I < 40; ++I) Tall += std::string(80, 'Z');
+  const struct {
+    const char* Name;
+    std::string First;
+  } Cases[] = {
+      {"colours", "\x1b[1;5;44;33mx"},
+      {"cursor", "\x1b[20;70Hx"},
+      {"saved position", "\x1b[10;10H\x1b[s"},
+      {"lines and cells", Tall},
+      {"wrapped past column 80", std::string(81, 'W')},
+      {"cut-off sequence", "\x1b[1;"},
+      {"cut-off escape", "\x1b"},
+      {"cut-off pipe code", "|1"},
+      {"end of the stream", Tall + "\x1a"},
+  };
+  // Starts with a return to the saved position and ends above row 3, so
+  // every leftover shows.
+  const std::string Second = "\x1b[uq|05r\x1b[K\r\ns";
+  const std::unique_ptr<TMsgBaseAnsi> Fresh = Render(Second);
+  TConsoleImageRec Want = Cleared();
+  for (int Y = 1; Y <= Fresh->Lines; ++Y) CopyAnsiLine(*Fresh, Y, Want, Y);
+  ASSERT_EQ(Want.At(1, 1).Ch, 'q');
+  for (const auto& C : Cases) {
+    WriteAll(Path("first.ans"), C.First);
+    WriteAll(Path("second.ans"), Second);
+    TConsoleImageRec I = Cleared();
+    ASSERT_TRUE(LoadAnsiFile(Path("first.ans"), I)) << C.Name;
+    ASSERT_TRUE(LoadAnsiFile(Path("second.ans"), I)) << C.Name;
+    EXPECT_EQ(std::memcmp(&I, &Want, sizeof I), 0) << C.Name;
+    // The same after the reader that takes the SAUCE record too.
+    RecSauceInfo Sauce;
+    LoadAnsiScreen(Path("first.ans"), I, Sauce);
+    I = Cleared();
+    ASSERT_TRUE(LoadAnsiFile(Path("second.ans"), I)) << C.Name;
+    EXPECT_EQ(std::memcmp(&I, &Want, sizeof I), 0) << C.Name;
+  }
 }
 
 TEST_F(LayerFileTest, AnsiScreenReadsTheSauceRecordToo) {
