@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +18,7 @@
 
 #include "EditorFixture.h"
 #include "FileSizeLimit.h"
+#include "OrdinaryUser.h"
 #include "wImageBuf.h"
 #include "wUndo.h"
 
@@ -190,28 +190,35 @@ TEST_F(UndoRestoreTest, CtrlZWorksWhenNoSnapshotFileCanBeWritten) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    if (C.ReadOnlyDir && geteuid() == 0) {
-      std::cout << "[ SKIPPED  ] " << C.Name << ": root writes into read-only directories\n";
-      continue;
-    }
+    const bool Taken = !C.ReadOnlyDir && !C.FullDisk;
     ResetUndo();
     for (int N = 1; N <= 19; ++N) fs::remove(Dir / ("undo" + std::to_string(N) + ".ans"));
     ImageClearBlank(LayerImages[1]);
     GotoXY(1, 1);
-    const bool Taken = !C.ReadOnlyDir && !C.FullDisk;
     if (Taken)
       for (int N = 1; N <= 19; ++N) WriteFile("undo" + std::to_string(N) + ".ans", "theirs " + std::to_string(N));
-    if (C.ReadOnlyDir) fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
-    {
-      std::optional<TFileSizeLimit> Full;
-      if (C.FullDisk) Full.emplace(4);
-      Type("1234567890abc");
+    const auto TypeAndStepBack = [&] {
+      {
+        std::optional<TFileSizeLimit> Full;
+        if (C.FullDisk) Full.emplace(4);
+        Type("1234567890abc");
+      }
+      // A file that could not be written whole is not left behind.
+      for (int N = 1; N <= 19 && !Taken; ++N)
+        EXPECT_FALSE(fs::exists(Dir / ("undo" + std::to_string(N) + ".ans"))) << N;
+      Type(kCtrlZ);
+      EXPECT_EQ(LayerRow(LayerImages[1], 1, 14), "123456789     ");
+    };
+    if (C.ReadOnlyDir) {
+      // Permissions do not stop root: the case runs as an ordinary user
+      // whose own directory it may not write to.
+      ordinary_user::GiveToOrdinaryUser(Dir);
+      fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+      ordinary_user::RunAsOrdinaryUser(TypeAndStepBack);
+      fs::permissions(Dir, fs::perms::owner_all);
+    } else {
+      TypeAndStepBack();
     }
-    // A file that could not be written whole is not left behind.
-    for (int N = 1; N <= 19 && !Taken; ++N) EXPECT_FALSE(fs::exists(Dir / ("undo" + std::to_string(N) + ".ans"))) << N;
-    Type(kCtrlZ);
-    if (C.ReadOnlyDir) fs::permissions(Dir, fs::perms::owner_all);
-    EXPECT_EQ(LayerRow(LayerImages[1], 1, 14), "123456789     ");
     DeleteUndoFiles();
     for (int N = 1; N <= 19 && Taken; ++N)
       EXPECT_EQ(ReadFile("undo" + std::to_string(N) + ".ans"), "theirs " + std::to_string(N));
