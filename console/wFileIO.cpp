@@ -592,14 +592,16 @@ std::int32_t ReadChosenOnce(const std::string& Name, std::string& Bytes) {
 
 }  // namespace
 
-int OpenChosenFile(const std::string& FileName) {
+int OpenChosenFile(const std::string& FileName, bool RetryDenied) {
   int Fd = -1;
-  LastIOResult = OpenChosenOnce(FileName, Fd);
+  if (RetryDenied)
+    RetryIO([&] { return OpenChosenOnce(FileName, Fd); });
+  else
+    LastIOResult = OpenChosenOnce(FileName, Fd);
   return Fd;
 }
 
-bool ReadChosenFile(const std::string& FileName, std::string& Bytes, bool RetryDenied) {
-  if (RetryDenied) return RetryIO([&] { return ReadChosenOnce(FileName, Bytes); });
+bool ReadChosenFile(const std::string& FileName, std::string& Bytes) {
   LastIOResult = ReadChosenOnce(FileName, Bytes);
   return LastIOResult == kOk;
 }

@@ -111,14 +111,14 @@ constexpr std::size_t ChosenFileMaxBytes = 16 * 1024 * 1024;
 // the open cannot block, so a FIFO, a device or a link to one cannot hold the
 // program. The descriptor, which the caller closes, or -1. LastIOResult: 0,
 // 2 for a missing name or anything but a regular file, 3, 5 and the others
-// as for ResetRetry.
-int OpenChosenFile(const std::string& FileName);
+// as for ResetRetry. RetryDenied retries while the system reports access
+// denied, as RetryIO does (the art loaders do).
+int OpenChosenFile(const std::string& FileName, bool RetryDenied = false);
 
 // The whole content of a file the user picked, opened as OpenChosenFile
 // does. False, with Bytes empty, when it cannot be opened or read, or holds
-// more than ChosenFileMaxBytes (result 100). RetryDenied retries while the
-// system reports access denied, as RetryIO does.
-bool ReadChosenFile(const std::string& FileName, std::string& Bytes, bool RetryDenied = false);
+// more than ChosenFileMaxBytes (result 100).
+bool ReadChosenFile(const std::string& FileName, std::string& Bytes);
 
 // The last Count bytes of a file the user picked (all of it when it is
 // shorter), opened as OpenChosenFile does; false, with Bytes empty, when it

@@ -1,9 +1,10 @@
 // Scratch files: files the program writes for its own use while it runs (the
 // undo snapshots, the temporary file of a save) and removes on every way
-// out, a signal that ends it included. Each is kept in a numbered slot with its name in a fixed array
-// and the identity (device and inode) of the file as written, so that the
-// removal can run inside a signal handler, and a file someone else has put
-// under the name since (another file, a link) is never touched.
+// out, a signal that ends it included. Each is kept in a numbered slot with
+// its name in a fixed array and the identity (device and inode) of the file
+// as written, so that the removal can run inside a signal handler, and a
+// file someone else has put under the name since (another file, a link) is
+// never touched.
 #pragma once
 
 #include <string>

@@ -427,12 +427,8 @@ TMsgBaseAnsi& FreshAnsiInterpreter() {
 }
 
 bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi, RecSauceInfo* Sauce, bool* HasSauce) {
-  int Fd = -1;
-  if (!RetryIO([&] {
-        Fd = OpenChosenFile(FileName);
-        return LastIOResult;
-      }))
-    return false;
+  const int Fd = OpenChosenFile(FileName, true);
+  if (Fd < 0) return false;
   struct stat St {};
   bool Ok = fstat(Fd, &St) == 0 && static_cast<std::uint64_t>(St.st_size) <= ChosenFileMaxBytes;
   // Each block is read in after the last bytes read before it, which are

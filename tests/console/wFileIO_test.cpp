@@ -856,26 +856,6 @@ TEST_F(FileIOTest, ARequestToEndDuringASafeWriteRemovesItsTemporaryFile) {
 
 // ------------------------------------------------------------ chosen files
 
-// A regular file this process cannot read, or "" when there is none: its
-// own file without permissions, or for the superuser, whom permissions do
-// not stop, a write-only kernel setting.
-std::string UnreadableFile(const std::string& Own) {
-  if (geteuid() != 0) {
-    WriteAll(Own, "secret");
-    chmod(Own.c_str(), 0);
-    return Own;
-  }
-  const char* Candidate = "/proc/sys/vm/drop_caches";
-  struct stat St {};
-  if (stat(Candidate, &St) != 0 || !S_ISREG(St.st_mode)) return std::string();
-  const int Fd = open(Candidate, O_RDONLY);
-  if (Fd >= 0) {
-    close(Fd);
-    return std::string();
-  }
-  return errno == EACCES ? Candidate : std::string();
-}
-
 TEST_F(FileIOTest, ChosenFileIsReadOnlyWhenItIsARegularFile) {
   WriteAll(Path("pic.ans"), std::string("art\0\x1a\xff", 6));
   WriteAll(Path("empty.ans"), "");
@@ -908,18 +888,18 @@ TEST_F(FileIOTest, ChosenFileIsReadOnlyWhenItIsARegularFile) {
       {"", false, 2, ""},
   };
   for (const auto& C : Cases) {
+    std::string Bytes = "old";
+    EXPECT_EQ(ReadChosenFile(C.Name, Bytes), C.Ok) << C.Name;
+    EXPECT_EQ(LastIOResult, C.Code) << C.Name;
+    EXPECT_EQ(Bytes, C.Bytes) << C.Name;
     for (bool Retry : {false, true}) {
       Sleeps.clear();
-      std::string Bytes = "old";
-      EXPECT_EQ(ReadChosenFile(C.Name, Bytes, Retry), C.Ok) << C.Name;
+      const int Fd = OpenChosenFile(C.Name, Retry);
+      EXPECT_EQ(Fd >= 0, C.Ok) << C.Name;
       EXPECT_EQ(LastIOResult, C.Code) << C.Name;
-      EXPECT_EQ(Bytes, C.Bytes) << C.Name;
       EXPECT_TRUE(Sleeps.empty()) << C.Name;
+      if (Fd >= 0) close(Fd);
     }
-    const int Fd = OpenChosenFile(C.Name);
-    EXPECT_EQ(Fd >= 0, C.Ok) << C.Name;
-    EXPECT_EQ(LastIOResult, C.Code) << C.Name;
-    if (Fd >= 0) close(Fd);
     // The tail: the last bytes asked for, or the whole of a shorter file.
     for (std::size_t Count : {std::size_t{4}, std::size_t{100}}) {
       std::string Tail = "old";
@@ -934,16 +914,21 @@ TEST_F(FileIOTest, ChosenFileIsReadOnlyWhenItIsARegularFile) {
 }
 
 TEST_F(FileIOTest, UnreadableChosenFileIsRetriedOnlyWhenAsked) {
-  const std::string Name = UnreadableFile(Path("locked.ans"));
-  if (Name.empty()) GTEST_SKIP() << "no regular file here that this user may not read";
-  std::string Bytes;
-  EXPECT_FALSE(ReadChosenFile(Name, Bytes));
-  EXPECT_EQ(LastIOResult, 5);
-  EXPECT_TRUE(Sleeps.empty());
-  EXPECT_FALSE(ReadChosenFile(Name, Bytes, true));
-  EXPECT_EQ(LastIOResult, 5);
-  EXPECT_EQ(Sleeps.size(), 20u);
-  EXPECT_TRUE(Bytes.empty());
+  WriteAll(Path("locked.ans"), "secret");
+  chmod(Path("locked.ans").c_str(), 0);
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  ordinary_user::RunAsOrdinaryUser([&] {
+    std::string Bytes = "old";
+    EXPECT_FALSE(ReadChosenFile(Path("locked.ans"), Bytes));
+    EXPECT_EQ(LastIOResult, 5);
+    EXPECT_TRUE(Bytes.empty());
+    EXPECT_EQ(OpenChosenFile(Path("locked.ans")), -1);
+    EXPECT_EQ(LastIOResult, 5);
+    EXPECT_TRUE(Sleeps.empty());
+    EXPECT_EQ(OpenChosenFile(Path("locked.ans"), true), -1);
+    EXPECT_EQ(LastIOResult, 5);
+    EXPECT_EQ(Sleeps.size(), 20u);
+  });
 }
 
 TEST_F(FileIOTest, ChosenFileReadsUpToItsBoundAndNoFurther) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FormatsTestKit.h"
+#include "OrdinaryUser.h"
 #include "tarvello_ansiloader.h"
 #include "wANSI.h"
 #include "wConsole.h"
@@ -536,6 +537,18 @@ TEST_F(LayerFileTest, AnsiFileFillsOneLayer) {
   TConsoleImageRec I = Cleared();
   EXPECT_FALSE(LoadAnsiFile(Path("missing.ans"), I));
   EXPECT_TRUE(IsImageEmpty(I));
+  // A file access is denied to is tried 20 times before the load gives up.
+  WriteAll(Path("locked.ans"), "x");
+  chmod(Path("locked.ans").c_str(), 0);
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  ordinary_user::RunAsOrdinaryUser([&] {
+    int Tries = 0;
+    SetRetrySleepProc([&](std::uint16_t) { ++Tries; });
+    EXPECT_FALSE(LoadAnsiFile(Path("locked.ans"), I));
+    SetRetrySleepProc(nullptr);
+    EXPECT_EQ(Tries, 20);
+    EXPECT_TRUE(IsImageEmpty(I));
+  });
 }
 
 // The file is read in blocks of 4096 bytes: wherever they split it, the
