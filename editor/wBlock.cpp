@@ -16,6 +16,7 @@
 #include "wDialogs.h"
 #include "wEditState.h"
 #include "wExport.h"
+#include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wKeyCodes.h"
 #include "wLayers.h"
@@ -43,9 +44,6 @@ const char* const CopyHelpLine =
 const char* const PasteHelpLine = "|08[|15ESC|08] |07Cancel/Stop |08[|15ENTER|08] |07Confirm";
 
 namespace {
-
-// What a save that could not be written tells the user.
-const char* const WriteErrorText = "Error Writing File!";
 
 constexpr int PictureCols = ScreenCols;
 constexpr int PictureRows = ScreenRows;
@@ -713,7 +711,7 @@ void SaveSelection(TConsoleImageRec Image) {
   if (Name.empty()) return;
   // A file that cannot be written is told; the old file of that name, if
   // any, is kept whole.
-  if (!WriteFileSafely(Name, SelectionAnsiText(Image))) ShowMsgBox(0, WriteErrorText);
+  if (!WriteFileSafely(Name, SelectionAnsiText(Image))) ShowMsgBox(0, FileWriteError);
 }
 
 namespace {
@@ -761,7 +759,7 @@ bool BlockToFontChar(const TConsoleImageRec& Image) {
     return false;
   std::string File;
   if (!ReadWholeFontFile(BlockFontFile, File)) {
-    ShowMsgBox(0, WriteErrorText);
+    ShowMsgBox(0, FileWriteError);
     return false;
   }
   // The glyph goes into the font in use when the font unit holds this file.
@@ -776,7 +774,7 @@ bool BlockToFontChar(const TConsoleImageRec& Image) {
   WriteXY(16, 22, 3, PausePrompt);
   ReadBlockKey();
   if (ReplaceFontFile(BlockFontFile, File)) return true;
-  ShowMsgBox(0, WriteErrorText);
+  ShowMsgBox(0, FileWriteError);
   return false;
 }
 

@@ -26,9 +26,10 @@ void ClearDocSauce() {
   SauceComments.clear();
 }
 
+const char* const FileWriteError = "Error Writing File!";
+
 namespace {
 
-const char* const kWriteError = "Error Writing File!";
 const char* const kOpenError = "Error Opening File!";
 const char* const kUnsupported = "Unsupported type";
 
@@ -74,7 +75,7 @@ void SaveDialog(bool AllLayers) {
   if (Name.empty()) return;
   const bool Ok = AllLayers && Format == FormatAnsi ? ExportAnsiAllLayers(Name) : WriteLayer(Format, Name);
   if (!Ok) {
-    ShowMsgBox(0, kWriteError);
+    ShowMsgBox(0, FileWriteError);
     return;
   }
   // Only a file that holds the whole document leaves nothing unsaved: one

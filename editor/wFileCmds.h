@@ -20,6 +20,9 @@ extern bool HasSauce;
 // The SAUCE comment lines of that file, in file order, each at most 64 characters.
 extern std::vector<std::string> SauceComments;
 
+// What a save that could not be written tells the user.
+extern const char* const FileWriteError;
+
 // Zeroes DocSauce, clears HasSauce and empties SauceComments.
 void ClearDocSauce();
 

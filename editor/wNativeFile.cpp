@@ -51,7 +51,7 @@ bool SaveAllLayersFile() {
   const std::string Name = SaveFileDialog(" Save File ", Offered, Settings.WorkDir, "*.tvl");
   if (Name.empty()) return false;
   if (!WriteFileSafely(Name, AllLayersFileBytes())) {
-    ShowMsgBox(0, "Error Writing File!");
+    ShowMsgBox(0, FileWriteError);
     return false;
   }
   // The file holds the whole document: nothing is left unsaved.

@@ -3,6 +3,8 @@
 // the cells of the current layer, Esc leaves everything as it was, Move and
 // Copy float the block with Over and Under stamping, and Copy saves the
 // rectangle under the block as an ANSI file.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -189,6 +191,29 @@ TEST_F(BlockMode, SaveWritesTheSelectionAsAnsi) {
   TypeUntil("\t\t\r", [&] { return !T.ScreenContains(" Save Selection "); });
   FinishEsc();
   EXPECT_EQ(T.ReadFile("selection.ans"), "\x1b[0;37m\x1b[40mab\nfg\n");
+}
+
+// A name that cannot be written (a directory holds it) is told, and block
+// mode goes on with nothing written.
+class BlockSaveOntoADirectory : public BlockMode {
+  void BeforeStart() override {
+    BlockMode::BeforeStart();
+    ASSERT_EQ(mkdir((T.Dir() + "/selection.ans").c_str(), 0755), 0);
+  }
+};
+
+TEST_F(BlockSaveOntoADirectory, AFailedSaveSaysSo) {
+  TypePicture();
+  Mark(kRight + kDown, 2, 2);
+  TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
+  TypeUntil("s", [&] { return T.ScreenContains(" Save Selection "); });
+  T.Write("\t\t\r");
+  ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
+  TypeUntil("\r", [&] { return !T.ScreenContains("Error Writing File!"); });
+  struct stat St {};
+  ASSERT_EQ(stat((T.Dir() + "/selection.ans").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISDIR(St.st_mode));
+  EscUntil([&] { return Bar().find("Normal Mode") != std::string::npos; });
 }
 
 TEST_F(BlockMode, SaveOfAFullWidthRowEndsNoLine) {
