@@ -225,6 +225,10 @@ bool TMsgBaseAnsi::ProcessBuffer(const Byte* Buf, std::uint16_t Count) {
   return Ended;
 }
 
+void TMsgBaseAnsi::EndOfStream() {
+  if (PipePending) FlushPipe();
+}
+
 // Printable bytes up to the end of the row go in as one run; the cursor
 // lives in locals meanwhile, since every cell store could alias the fields.
 inline const Byte* TMsgBaseAnsi::StoreText(const Byte* P, const Byte* End) {
@@ -336,6 +340,13 @@ const Byte* TMsgBaseAnsi::Run(const Byte* P, const Byte* End, bool& Ended) {
       return P;
     }
     if (PipePending) {
+      // A "|" while one waits for its digits makes the waiting one text and
+      // starts a code of its own: "||14A" is a "|" and a yellow "A".
+      if (B == '|') {
+        FlushPipe();
+        PipePending = true;
+        continue;
+      }
       PipeCode += static_cast<char>(B);
       if (PipeCode.size() < 2) continue;
       const std::int32_t N = PipeCode == "00" ? 0 : StrToNum(PipeCode);
@@ -459,6 +470,7 @@ bool FeedAnsiFile(const std::string& FileName, TMsgBaseAnsi& Ansi, RecSauceInfo*
   close(Fd);
   LastIOResult = Ok ? 0 : 100;
   if (!Ok) return false;
+  if (!Ended) Ansi.EndOfStream();
   if (Sauce != nullptr) {
     RecSauceInfo Read;
     const bool Has = SauceFromBytes(Buf, Kept, Read);

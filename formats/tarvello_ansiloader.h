@@ -61,6 +61,10 @@ class TMsgBaseAnsi {
   // or a line feed on line 5000): the caller stops feeding then. Sequences
   // and pipe codes split between two buffers are read as if whole.
   bool ProcessBuffer(const Byte* Buf, std::uint16_t Count);
+  // The stream has run out without a SUB: a "|" still waiting for its code
+  // characters is text, with the characters taken after it, so a file that
+  // ends in "|" or "|1" keeps them.
+  void EndOfStream();
 
   // The steps of the state machine.
   void ResetEscape();

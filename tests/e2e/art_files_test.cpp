@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EditorSession.h"
 #include "KeyBytes.h"
 #include "VtScreen.h"
+#include "tarvello_ansiloader.h"
 
 namespace editor_e2e {
 namespace {
@@ -431,15 +433,42 @@ TEST_F(ArtFilesE2E, BlinkBeforeOrAfterABackgroundOpensAndSavesAsTerminalsShowIt)
   ExitEditor();
 }
 
-// A "|" before a control sequence is a character, and the sequence acts.
-TEST_F(ArtFilesE2E, PipeBeforeASequenceShowsAsTextAndTheColourActs) {
-  T.WriteFile("pipe.ans", "|\x1b[1;31mX");
-  OpenAndWait("pipe.ans");
-  EXPECT_EQ(T.Char(1, 1), '|') << T.Dump();
-  EXPECT_EQ(T.Attr(1, 1), 0x07);
-  EXPECT_EQ(T.Char(2, 1), 'X') << T.Dump();
-  EXPECT_EQ(T.Attr(2, 1), 0x0C);
-  EXPECT_EQ(T.Char(3, 1), ' ');
+// A "|" before a control sequence is a character, and the sequence acts; a
+// "|" before a pipe colour code is a character, and the code colours. The
+// editor's Mystic save of such a picture reads back cell for cell.
+TEST_F(ArtFilesE2E, PipesBeforeSequencesAndPipeCodesShowAsTextAndTheColourActs) {
+  struct Cell {
+    int X;
+    std::uint8_t Ch, Attr;
+  };
+  struct Case {
+    const char* Name;
+    std::string Art;
+    std::vector<Cell> Want;
+  } Cases[] = {
+      {"before a sequence", "|\x1b[1;31mX", {{1, '|', 0x07}, {2, 'X', 0x0C}}},
+      {"before a pipe code", "||14A", {{1, '|', 0x07}, {2, 'A', 0x0E}}},
+      {"with a digit before a pipe code", "|1|17B|", {{1, '|', 0x07}, {2, '1', 0x07}, {3, 'B', 0x17}, {4, '|', 0x17}}},
+  };
+  int N = 0;
+  for (const Case& C : Cases) {
+    const std::string Name = "pipe" + std::to_string(++N);
+    T.WriteFile(Name + ".ans", C.Art);
+    OpenAndWait(Name + ".ans");
+    for (const Cell& W : C.Want) {
+      EXPECT_EQ(T.Char(W.X, 1), W.Ch) << C.Name << " column " << W.X << "\n" << T.Dump();
+      EXPECT_EQ(T.Attr(W.X, 1), W.Attr) << C.Name << " column " << W.X;
+    }
+    SaveMystic(Name + ".mys");
+    const std::string Saved = T.ReadFile(Name + ".mys");
+    auto Reader = std::make_unique<TMsgBaseAnsi>();
+    Reader->ProcessBuffer(reinterpret_cast<const Byte*>(Saved.data()), static_cast<std::uint16_t>(Saved.size()));
+    Reader->EndOfStream();
+    for (const Cell& W : C.Want) {
+      EXPECT_EQ(Reader->Data[0].Cell[W.X - 1].Ch, W.Ch) << C.Name << " column " << W.X << " of " << Saved;
+      EXPECT_EQ(Reader->Data[0].Cell[W.X - 1].Attr, W.Attr) << C.Name << " column " << W.X << " of " << Saved;
+    }
+  }
   ExitEditor();
 }
 

@@ -235,6 +235,31 @@ TEST(LayerWriters, AnsiRoundTripGivesEveryCellBack) {
   }
 }
 
+// A "|" cell followed by a change of colour is written as "|" and then the
+// colour's code ("||14"); it reads back as that "|" and the coloured cells.
+TEST(LayerWriters, PipeCellsBeforeAColourChangeReadBack) {
+  struct Case {
+    const char* Name;
+    std::vector<TCharInfo> Cells;
+  } Cases[] = {
+      {"a pipe before a new foreground", {{0x07, '|'}, {0x0E, 'A'}}},
+      {"a pipe before a new background", {{0x07, '|'}, {0x17, 'A'}}},
+      {"two pipes before a new colour", {{0x07, '|'}, {0x07, '|'}, {0x0C, '1'}}},
+      {"a pipe of its own colour between two others", {{0x0E, 'a'}, {0x07, '|'}, {0x1F, '9'}}},
+      {"pipes in every cell of a row of changing colours", {{0x01, '|'}, {0x02, '|'}, {0x13, '|'}, {0x24, '|'}}},
+  };
+  for (const Case& C : Cases) {
+    TConsoleImageRec I = Cleared();
+    for (std::size_t N = 0; N < C.Cells.size(); ++N) I.At(static_cast<int>(N) + 1, 1) = C.Cells[N];
+    auto A = Render(PipeFileBytes(I, 5, 1));
+    for (std::size_t N = 0; N < C.Cells.size(); ++N) {
+      EXPECT_EQ(A->Data[0].Cell[N].Ch, C.Cells[N].Ch) << C.Name << " cell " << N + 1;
+      EXPECT_EQ(A->Data[0].Cell[N].Attr, C.Cells[N].Attr) << C.Name << " cell " << N + 1;
+    }
+    EXPECT_EQ(A->Data[0].Cell[C.Cells.size()].Ch, ' ') << C.Name;
+  }
+}
+
 namespace {
 
 // An image of #0 cells (as a loaded file leaves the cells it never wrote)
@@ -523,6 +548,11 @@ TEST_F(LayerFileTest, AnsiFileFillsOneLayer) {
       {"|15 is bright white", "|15AB", 2, 1, 'B', 15},
       {"|16 is the black background", "|12|17|16A", 1, 1, 'A', 0x0C},
       {"|23 is the grey background", "|01|23A", 1, 1, 'A', 0x71},
+      // A "|" still waiting for its code when the file ends is text.
+      {"a file ending in a pipe keeps it", "ab|", 3, 1, '|', 7},
+      {"a file ending in a pipe and a digit keeps the digit", "ab|1", 4, 1, '1', 7},
+      {"a pipe alone on the last line", "ab\r\n\x1b[1;33m|", 1, 2, '|', 14},
+      {"a pipe before SUB is text", "ab|\x1aSAUCE00", 3, 1, '|', 7},
   };
   for (const Case& C : Cases) {
     WriteAll(Path("f.ans"), C.Data);
