@@ -143,4 +143,38 @@ TEST_F(EffectEditor, CaseSetsAreChosenFromTheListAndEditedOneAtATime) {
   EXPECT_EQ(Ini.ReadString("CaseFx7", "Symbols", "?"), "");
 }
 
+// A settings file that an edit would make larger than the editor reads is
+// not written: the box says why and the file stays as it was.
+TEST_F(EffectEditor, AnEditThatWouldPassTheSettingsLimitSaysSoAndWritesNothing) {
+  struct Case {
+    const char* Name;
+    std::vector<TKeyStep> Keys;
+    void (*Run)();
+  };
+  std::vector<TKeyStep> CaseKeys;
+  for (int I = 0; I < 6; ++I) CaseKeys.push_back(kDown);
+  // The message box takes every key already typed: the list's Esc comes later.
+  CaseKeys.insert(CaseKeys.end(), {kEnter, "2", Ctrl('y'), "|09|10|11", kEnter, kEsc, Pause(kEscPauseMS), kEnter,
+                                   kEnter, Pause(kEscPauseMS), kEsc});
+  const Case Cases[] = {
+      {"fade editor", {"3", Ctrl('y'), "|01|02|03", kEnter, kEsc, Pause(kEscPauseMS), kEnter, kEnter}, EditFontFx},
+      {"case editor", CaseKeys, SelectCaseFx},
+  };
+  std::string Full = "[Various]\r\nTabs=2\r\n;";
+  Full += std::string(IniMaxSize - Full.size() - 2, ';') + "\r\n";
+  for (const Case& C : Cases) {
+    Put(Full);
+    Shots.clear();
+    Script(C.Keys);
+    C.Run();
+    EXPECT_TRUE(Keys.Done()) << C.Name;
+    bool Told = false;
+    for (const TConsoleScreenRec& S : Shots)
+      for (int Y = 1; Y <= 25 && !Told; ++Y)
+        Told = ShotRow(S, Y, 1, 80).find(SettingsTooLargeError) != std::string::npos;
+    EXPECT_TRUE(Told) << C.Name;
+    EXPECT_EQ(Get(), Full) << C.Name;
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wNativeFile.h"
+#include "wScratchFiles.h"
 #include "wUndo.h"
 
 namespace {
@@ -405,6 +406,69 @@ TEST_F(UndoTest, WeightTwentyCommandsWriteTheRingInTurn) {
   for (int N = 1; N <= 19; ++N) EXPECT_TRUE(std::filesystem::exists(Dir / ("undo" + std::to_string(N) + ".ans"))) << N;
   EXPECT_FALSE(std::filesystem::exists(Dir / "undo20.ans"));
   EXPECT_EQ(Undo.Index, 2);  // the twentieth went to number 1 again
+}
+
+// What every snapshot file holds after snapshots and idle passes of the
+// key loop in a given order. In Steps a capital letter puts that letter in
+// the layer's first cell, "s" takes a snapshot (weight 20) and "i" is an
+// idle pass; Want lists the first cell of undo1.ans, undo2.ans ... and the
+// next number has no file.
+TEST_F(UndoTest, EachSnapshotFileHoldsTheLayerAsItWasWhenItsSnapshotWasTaken) {
+  struct Case {
+    const char* Steps;
+    std::string Want;
+  } Cases[] = {
+      {"", ""},
+      {"As", ""},  // not written before an idle pass
+      {"Asi", "A"},
+      {"AsiBsi", "AB"},
+      {"AsBsi", "AB"},      // a snapshot taken while the last waits writes that one first
+      {"AsBsCsi", "ABC"},
+      {"AsBsCs", "AB"},     // the newest still waits
+      {"AsZi", "A"},        // the layer changed after the snapshot: the file keeps the snapshot
+      {"AsiiBsii", "AB"},   // an idle pass with nothing waiting writes nothing
+      {"AsBsiCsiDsEsi", "ABCDE"},
+  };
+  for (const Case& C : Cases) {
+    ResetUndo();
+    for (int N = 1; N <= 20; ++N) std::filesystem::remove(Dir / ("undo" + std::to_string(N) + ".ans"));
+    for (const char* P = C.Steps; *P; ++P) {
+      if (*P == 's')
+        SaveUndoSnapshot(20, LayerImages[1]);
+      else if (*P == 'i')
+        WritePendingUndoFile();
+      else
+        LayerImages[1].At(1, 1) = {7, static_cast<Byte>(*P)};
+    }
+    for (std::size_t N = 1; N <= C.Want.size() + 1; ++N) {
+      const std::filesystem::path F = Dir / ("undo" + std::to_string(N) + ".ans");
+      if (N > C.Want.size()) {
+        EXPECT_FALSE(std::filesystem::exists(F)) << C.Steps << ": " << F;
+        continue;
+      }
+      TConsoleImageRec I;
+      ASSERT_TRUE(LoadAnsiFile(F.string(), I)) << C.Steps << ": " << F;
+      EXPECT_EQ(I.At(1, 1).Ch, C.Want[N - 1]) << C.Steps << ": " << F;
+    }
+  }
+}
+
+// The temporary file of a save is a scratch file too, in a slot of its own:
+// a save between snapshots leaves every snapshot file this run's, so each
+// goes when the run ends.
+TEST_F(UndoTest, ASaveBetweenSnapshotsLeavesEverySnapshotFileToGoAtTheEnd) {
+  SaveUndoSnapshot(20, LayerImages[1]);
+  WritePendingUndoFile();
+  ASSERT_TRUE(WriteFileSafely((Dir / "pic.ans").string(), "saved"));
+  SaveUndoSnapshot(20, LayerImages[1]);
+  ASSERT_TRUE(WriteFileSafely((Dir / "pic.ans").string(), "saved again"));
+  WritePendingUndoFile();
+  ASSERT_TRUE(std::filesystem::exists(Dir / "undo1.ans"));
+  ASSERT_TRUE(std::filesystem::exists(Dir / "undo2.ans"));
+  RemoveScratchFiles();
+  EXPECT_FALSE(std::filesystem::exists(Dir / "undo1.ans"));
+  EXPECT_FALSE(std::filesystem::exists(Dir / "undo2.ans"));
+  EXPECT_EQ(ReadFile("pic.ans"), "saved again");
 }
 
 TEST_F(UndoTest, FilesOfOthersAreNeitherOverwrittenNorDeleted) {
