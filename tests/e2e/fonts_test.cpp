@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -540,6 +541,9 @@ struct TCorpusCase {
   int Font;  // 1-based, counted from the last font with Up
   const char* Text;
 };
+
+// The case as gtest and ctest list it: "standard.tdf font 1 Art!".
+void PrintTo(const TCorpusCase& C, std::ostream* Os) { *Os << C.File << " font " << C.Font << " " << C.Text; }
 
 class FontCorpus : public EditorSession, public ::testing::WithParamInterface<TCorpusCase> {
  protected:
