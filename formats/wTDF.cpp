@@ -287,23 +287,38 @@ bool WriteFontHeader() {
   return Written;
 }
 
+namespace {
+
+// Changes the current header and writes it back. A header that could not
+// be written is put back as it was: nothing shows, or later writes, an edit
+// the file does not hold.
+template <typename TChange>
+bool EditHeader(TChange Change) {
+  const TFontHeader Was = TdfHeader;
+  Change(TdfHeader);
+  if (WriteFontHeader()) return true;
+  TdfHeader = Was;
+  return false;
+}
+
+}  // namespace
+
 bool SetFontName(std::string_view Name) {
   Name = Name.substr(0, 12);
-  std::memset(TdfHeader.FontName, 0, sizeof TdfHeader.FontName);
-  std::memcpy(TdfHeader.FontName, Name.data(), Name.size());
-  TdfHeader.NameLen = static_cast<Byte>(Name.size());
-  return WriteFontHeader();
+  return EditHeader([Name](TFontHeader& H) {
+    std::memset(H.FontName, 0, sizeof H.FontName);
+    std::memcpy(H.FontName, Name.data(), Name.size());
+    H.NameLen = static_cast<Byte>(Name.size());
+  });
 }
 
 bool SetFontSpacing(Byte Spacing) {
-  TdfHeader.Spacing = Spacing;
-  return WriteFontHeader();
+  return EditHeader([Spacing](TFontHeader& H) { H.Spacing = Spacing; });
 }
 
 bool SetFontType(Byte FontType) {
   if (FontType > 2) return false;
-  TdfHeader.FontType = FontType;
-  return WriteFontHeader();
+  return EditHeader([FontType](TFontHeader& H) { H.FontType = FontType; });
 }
 
 std::string GetFontTypeName() {

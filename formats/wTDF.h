@@ -159,7 +159,8 @@ bool SelectFont(Byte Index);
 // Writes the current header over the current font's header in the file;
 // false when no font is loaded or the file cannot be written.
 bool WriteFontHeader();
-// Change one field of the current header and write it back.
+// Change one field of the current header and write it back; when the write
+// fails the current header stays as it was.
 bool SetFontName(std::string_view Name);
 bool SetFontSpacing(Byte Spacing);
 bool SetFontType(Byte FontType);  // above 2: nothing happens

@@ -453,11 +453,14 @@ TEST_F(TdfTest, AFailedWriteLeavesEveryCollectionAsItWas) {
       ASSERT_EQ(truncate(F.c_str(), static_cast<off_t>(E.CutTo)), 0);
     }
     ClearSent();
+    const TFontHeader Was = TdfHeader;
     {
       const TFileSizeLimit Full(E.Room);
       EXPECT_FALSE(E.Edit(G)) << E.What;
     }
     EXPECT_EQ(Read(F), Kept) << E.What;
+    // The current font shows no edit that the file does not hold.
+    EXPECT_EQ(std::memcmp(&TdfHeader, &Was, sizeof Was), 0) << E.What;
     EXPECT_EQ(Flushed().find("Error Opening File!") != std::string::npos, E.Said) << E.What;
   }
   // A new collection over an old one, and over a directory in the way.
