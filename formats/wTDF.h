@@ -88,7 +88,7 @@ extern TFontHeader TdfHeader;            // the current font's header as last re
 extern std::string TdfGlyphMap;          // GetFontGlyphMap of the current font
 extern Byte TdfGlyphW;                   // width and height of the last glyph read
 extern Byte TdfGlyphH;
-extern bool TdfGlyphFailed;              // the last glyph could not be read (and was said so)
+extern bool TdfGlyphFailed;              // the last glyph drawn could not be read
 
 // Back to the start state: no collection, an all-zero header.
 void ResetFontState();
@@ -202,9 +202,9 @@ void DumpGlyphOffsets(const TFontHeader& Header);
 // no longer reaches the glyph, which "Error Opening File!" at the cursor
 // says (and TdfGlyphFailed tells, so that a caller drawing the same glyph
 // twice says it once). A glyph read takes only the glyph's bytes, never past
-// the end of its font's glyph block. Color glyphs come in their own attributes (the screen
-// routine leaves the text attribute at the last one), Block glyphs in the
-// current text attribute or Attr.
+// the end of its font's glyph block. Color glyphs come in their own
+// attributes (the screen routine leaves the text attribute at the last one),
+// Block glyphs in the current text attribute or Attr.
 Byte DrawColorGlyph(Byte X, Byte Y, Byte Ch);
 Byte DrawBlockGlyph(Byte X, Byte Y, Byte Ch);
 Byte PutColorGlyph(TConsoleImageRec& Image, Byte X, Byte Y, Byte Ch);
