@@ -686,6 +686,8 @@ TGlyphInsert InsertGlyph(std::string& File, const TFontSpot& Spot, Byte Ch, cons
   const std::uint32_t Offset = Spot.BlockSize;
   const std::uint32_t NewSize = Offset + static_cast<std::uint32_t>(Glyph.size());
   if (Offset >= NoGlyph || NewSize > 0xFFFF) return TGlyphInsert::FontFull;
+  // A collection the editor could not open again is not made.
+  if (File.size() + Glyph.size() > TdfMaxFileBytes) return TGlyphInsert::FileFull;
   const std::size_t End = Spot.HeaderPos + TdfHeaderSize + Spot.BlockSize;
   File.insert(End, Glyph);
   PutWord16(File, Spot.HeaderPos + OffsetsAt + 2 * (Ch - 33), Offset);
@@ -721,6 +723,7 @@ const char* RefusalText(TGlyphInsert Why) {
   switch (Why) {
     case TGlyphInsert::WrongFontType: return "Only Block and Color fonts take a glyph!";
     case TGlyphInsert::FontFull: return "No room left in this font!";
+    case TGlyphInsert::FileFull: return TdfTooLargeText;
     default: return "Not a TheDraw font file!";
   }
 }

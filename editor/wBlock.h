@@ -145,7 +145,8 @@ bool PasteFromFile(const std::string& FileName);
 // which would end the glyph or its row, are stored as blanks.
 std::string BlockGlyphBytes(const TConsoleImageRec& Image, int L, int T, int R, int B, Byte FontType);
 
-enum class TGlyphInsert { Done, NotAFontFile, NoSuchFont, WrongFontType, FontFull };
+// FileFull: the grown collection would be larger than TdfMaxFileBytes.
+enum class TGlyphInsert { Done, NotAFontFile, NoSuchFont, WrongFontType, FontFull, FileFull };
 
 // Where font number FontNo (1-based; 0 or a number past the last font for
 // the last font) of the collection File (its bytes) stands. The collection
@@ -163,6 +164,7 @@ TFontSpot LocateFont(const std::string& File, Byte FontNo);
 // Puts Glyph into File as the glyph of Ch ("!".."~") of the font at Spot
 // (as LocateFont found it): at the end of that font's glyph block, with the
 // font's offset for Ch and its block size updated; the fonts after it move
-// up. Every offset must stay within 16 bits (FontFull otherwise). File is
-// changed only when the result is Done.
+// up. Every offset must stay within 16 bits (FontFull otherwise), and the
+// collection within TdfMaxFileBytes (FileFull). File is changed only when the
+// result is Done.
 TGlyphInsert InsertGlyph(std::string& File, const TFontSpot& Spot, Byte Ch, const std::string& Glyph);

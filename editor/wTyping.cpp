@@ -79,13 +79,15 @@ void TypeFontGlyph() {
   const Byte WasAttr = GetTextAttr();
   TConsoleImageRec& Layer = CurLayerImage();
   Byte W;
+  // A glyph that could not be read is said once, by the screen drawing: the
+  // layer is not tried again.
   if (TdfHeader.FontType == FontBlock) {
     SetTextAttr(Attr);
     W = DrawBlockGlyph(X0, Y0, K);
-    PutBlockGlyph(Layer, X0, Y0, Attr, K);
+    if (!TdfGlyphFailed) PutBlockGlyph(Layer, X0, Y0, Attr, K);
   } else if (TdfHeader.FontType == FontColor) {
     W = DrawColorGlyph(X0, Y0, K);
-    PutColorGlyph(Layer, X0, Y0, K);
+    if (!TdfGlyphFailed) PutColorGlyph(Layer, X0, Y0, K);
   } else {
     GotoXY(X0, Y0);
     return;

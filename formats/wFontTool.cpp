@@ -133,10 +133,10 @@ void CmdMerge(TToolRun& R) {
   ClearRow25(8);
   const std::string Name = FontToolOpenDialog(" Select Font ", FontToolDir, "*.tdf");
   if (Name.empty() || !FontToolMessageBox(1, " Caution ", "Are you sure")) return;
-  if (!AppendFontFile(Name)) {
-    LoadFailed();
-    return;
-  }
+  const TFontMerge Merged = AppendFontFile(Name);
+  if (Merged == TFontMerge::TooLarge) FontToolMessageBox(0, " Error ", TdfTooLargeText);
+  if (Merged == TFontMerge::Failed) LoadFailed();
+  if (Merged != TFontMerge::Done) return;
   LoadFontFile(R.FileName);
   R.Index = TdfCurFont;
   SelectFont(TdfCurFont);

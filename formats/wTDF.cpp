@@ -24,6 +24,7 @@ TFontHeader TdfHeader{};
 std::string TdfGlyphMap;
 Byte TdfGlyphW = 0;
 Byte TdfGlyphH = 0;
+bool TdfGlyphFailed = false;
 
 void ResetFontState() {
   TdfFileName.clear();
@@ -35,6 +36,7 @@ void ResetFontState() {
   TdfGlyphMap.clear();
   TdfGlyphW = 0;
   TdfGlyphH = 0;
+  TdfGlyphFailed = false;
 }
 
 namespace {
@@ -285,23 +287,38 @@ bool WriteFontHeader() {
   return Written;
 }
 
+namespace {
+
+// Changes the current header and writes it back. A header that could not
+// be written is put back as it was: nothing shows, or later writes, an edit
+// the file does not hold.
+template <typename TChange>
+bool EditHeader(TChange Change) {
+  const TFontHeader Was = TdfHeader;
+  Change(TdfHeader);
+  if (WriteFontHeader()) return true;
+  TdfHeader = Was;
+  return false;
+}
+
+}  // namespace
+
 bool SetFontName(std::string_view Name) {
   Name = Name.substr(0, 12);
-  std::memset(TdfHeader.FontName, 0, sizeof TdfHeader.FontName);
-  std::memcpy(TdfHeader.FontName, Name.data(), Name.size());
-  TdfHeader.NameLen = static_cast<Byte>(Name.size());
-  return WriteFontHeader();
+  return EditHeader([Name](TFontHeader& H) {
+    std::memset(H.FontName, 0, sizeof H.FontName);
+    std::memcpy(H.FontName, Name.data(), Name.size());
+    H.NameLen = static_cast<Byte>(Name.size());
+  });
 }
 
 bool SetFontSpacing(Byte Spacing) {
-  TdfHeader.Spacing = Spacing;
-  return WriteFontHeader();
+  return EditHeader([Spacing](TFontHeader& H) { H.Spacing = Spacing; });
 }
 
 bool SetFontType(Byte FontType) {
   if (FontType > 2) return false;
-  TdfHeader.FontType = FontType;
-  return WriteFontHeader();
+  return EditHeader([FontType](TFontHeader& H) { H.FontType = FontType; });
 }
 
 std::string GetFontTypeName() {
@@ -356,30 +373,32 @@ bool ExportFont(const std::string& FileName) {
   return false;
 }
 
-bool AppendFontFile(const std::string& FileName) {
-  if (TdfFileName.empty() || SameFile(FileName, TdfFileName)) return false;
+TFontMerge AppendFontFile(const std::string& FileName) {
+  if (TdfFileName.empty() || SameFile(FileName, TdfFileName)) return TFontMerge::Failed;
   std::string Bytes;
   if (!ReadChosenFile(FileName, Bytes)) {
     WriteLine(OpenError);
-    return false;
+    return TFontMerge::Failed;
   }
   TTDFont Sig;
-  if (Bytes.size() < TdfSignatureSize) return false;
+  if (Bytes.size() < TdfSignatureSize) return TFontMerge::Failed;
   std::memcpy(&Sig, Bytes.data(), sizeof Sig);
-  if (!IsFontSignature(Sig)) return false;
+  if (!IsFontSignature(Sig)) return TFontMerge::Failed;
   std::string Grown;
   if (!ReadChosenFile(TdfFileName, Grown) || !CollectionWritable(TdfFileName)) {
     WriteLine(OpenError);
-    return false;
+    return TFontMerge::Failed;
   }
+  // A collection the editor could not open again is not made.
+  if (Grown.size() + (Bytes.size() - TdfSignatureSize) > TdfMaxFileBytes) return TFontMerge::TooLarge;
   Grown.append(Bytes, TdfSignatureSize, std::string::npos);
-  return ReplaceFontFile(TdfFileName, Grown);
+  return ReplaceFontFile(TdfFileName, Grown) ? TFontMerge::Done : TFontMerge::Failed;
 }
 
 bool ReplaceFontFile(const std::string& FileName, std::string_view Bytes) {
   // Through a link the edit reaches the collection it names, as the font
   // list read it; the link itself stays (the safe write follows it).
-  if (!CollectionWritable(FileName)) return false;
+  if (Bytes.size() > TdfMaxFileBytes || !CollectionWritable(FileName)) return false;
   return WriteFileSafely(FileName, Bytes);
 }
 
@@ -418,13 +437,13 @@ enum class TGlyphRead { Drawn, NoGlyph, Failed };
 // Reads and decodes the glyph of Ch of the current font. NoGlyph for a
 // space or a character the font lacks; Failed when the collection does not
 // open, cannot be read or no longer reaches the glyph's position (said at
-// the cursor, as a collection that does not open is). The last glyph's size
-// is set for every glyph read.
+// the cursor, as a collection that does not open is). The last glyph's size is set for every glyph read.
 //
 // Only the glyph's own bytes are read: a first step that holds nearly every
-// glyph, then steps that double, until its end byte or the end of the file.
-// A collection is never read past the size of a file the user may pick, so
-// a file put in its place that has grown huge costs no more than that.
+// glyph, then steps that double, until its end byte, the end of its font's
+// glyph block or the end of the file. A glyph without its end byte thus
+// costs at most the block (16-bit), however large a file put in the
+// collection's place has grown.
 TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
   if (Ch == ' ') return TGlyphRead::NoGlyph;
   if (!HaveCurrentFont()) return TGlyphRead::Failed;
@@ -435,8 +454,9 @@ TGlyphRead ReadGlyph(Byte Ch, bool Color, TGlyph& Glyph) {
   }
   const std::int64_t Pos = GlyphFilePosition(CurrentRecord().Position, TdfHeader, Ch);
   if (Pos < 0) return TGlyphRead::NoGlyph;
-  const std::int64_t Limit = static_cast<std::int64_t>(ChosenFileMaxBytes);
-  const std::size_t Room = Pos < Limit ? static_cast<std::size_t>(Limit - Pos) : 0;
+  const std::int64_t BlockEnd = static_cast<std::int64_t>(CurrentRecord().Position) +
+                                static_cast<std::int64_t>(TdfHeaderSize) + FontWord(TdfHeader.BlockSize);
+  const std::size_t Room = Pos < BlockEnd ? static_cast<std::size_t>(BlockEnd - Pos) : 0;
   std::vector<Byte> Buf, Step;
   bool Ok = true;
   for (std::size_t Want = std::min<std::size_t>(4096, Room);; Want = std::min(Want * 2, Room)) {
@@ -510,9 +530,11 @@ TGlyphStrokes PutGlyphCells(TConsoleImageRec& Image, int X, int Y, const TGlyph&
 // Reads the glyph of Ch and draws it into Image; the strokes tell what it
 // did. The result is the routines' width.
 Byte RenderGlyph(TConsoleImageRec& Image, Byte X, Byte Y, Byte Attr, Byte Ch, bool Color, TGlyphStrokes& S) {
+  TdfGlyphFailed = false;
   if (!IsValidFontHeader(TdfHeader)) return 0;
   TGlyph G;
   const TGlyphRead R = ReadGlyph(Ch, Color, G);
+  TdfGlyphFailed = R == TGlyphRead::Failed;
   if (R != TGlyphRead::Drawn) return NoDrawResult(R);
   S = PutGlyphCells(Image, X, Y, G, Color, Attr);
   return G.Width;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wFileIO.h"
 #include "wTypes.h"
 
 #pragma pack(push, 1)
@@ -69,6 +70,12 @@ constexpr std::size_t TdfHeaderSize = 213;
 // The most fonts the list holds (the count is a byte); fonts further on in
 // a file are not listed.
 constexpr std::size_t TdfMaxFonts = 255;
+// The largest collection that is written: no edit makes a file the editor
+// could not open again.
+constexpr std::size_t TdfMaxFileBytes = ChosenFileMaxBytes;
+// What the user is told when an edit would pass that size.
+constexpr char TdfTooLargeText[] = "Font file would be larger than 16 MB";
+static_assert(TdfMaxFileBytes == 16 * 1024 * 1024, "the text above names the size");
 
 // ---- program-wide state of the collection in use ------------------------------
 
@@ -81,6 +88,7 @@ extern TFontHeader TdfHeader;            // the current font's header as last re
 extern std::string TdfGlyphMap;          // GetFontGlyphMap of the current font
 extern Byte TdfGlyphW;                   // width and height of the last glyph read
 extern Byte TdfGlyphH;
+extern bool TdfGlyphFailed;              // the last glyph drawn could not be read
 
 // Back to the start state: no collection, an all-zero header.
 void ResetFontState();
@@ -151,7 +159,8 @@ bool SelectFont(Byte Index);
 // Writes the current header over the current font's header in the file;
 // false when no font is loaded or the file cannot be written.
 bool WriteFontHeader();
-// Change one field of the current header and write it back.
+// Change one field of the current header and write it back; when the write
+// fails the current header stays as it was.
 bool SetFontName(std::string_view Name);
 bool SetFontSpacing(Byte Spacing);
 bool SetFontType(Byte FontType);  // above 2: nothing happens
@@ -168,12 +177,15 @@ bool CreateFontFile(const std::string& FileName, std::string_view FontName, Byte
 // Writes the current font alone as a new collection. Refuses the open
 // collection itself.
 bool ExportFont(const std::string& FileName);
+// How a merge ended: done, refused or failed (the collection unchanged), or
+// refused because the grown collection would be larger than TdfMaxFileBytes.
+enum class TFontMerge { Done, Failed, TooLarge };
 // Appends the fonts of the collection FileName to the open one. Refuses the
 // open collection itself and a file without the signature.
-bool AppendFontFile(const std::string& FileName);
+TFontMerge AppendFontFile(const std::string& FileName);
 // Bytes as the whole new content of the existing collection FileName (through
 // a link, of the file it names); false, the file unchanged, when it may not
-// be written or the write fails.
+// be written, the write fails or Bytes are more than TdfMaxFileBytes.
 bool ReplaceFontFile(const std::string& FileName, std::string_view Bytes);
 // Not called by the editor.
 void SetFontTypeByName(std::string_view Name);
@@ -188,10 +200,11 @@ void DumpGlyphOffsets(const TFontHeader& Header);
 // character without glyph (nothing drawn); 0 when nothing could be drawn:
 // the header is invalid, or the collection does not open, cannot be read or
 // no longer reaches the glyph, which "Error Opening File!" at the cursor
-// says. A glyph read takes only the glyph's bytes, never past the size of a
-// file the user may pick. Color glyphs come in their own attributes (the screen
-// routine leaves the text attribute at the last one), Block glyphs in the
-// current text attribute or Attr.
+// says (and TdfGlyphFailed tells, so that a caller drawing the same glyph
+// twice says it once). A glyph read takes only the glyph's bytes, never past
+// the end of its font's glyph block. Color glyphs come in their own
+// attributes (the screen routine leaves the text attribute at the last one),
+// Block glyphs in the current text attribute or Attr.
 Byte DrawColorGlyph(Byte X, Byte Y, Byte Ch);
 Byte DrawBlockGlyph(Byte X, Byte Y, Byte Ch);
 Byte PutColorGlyph(TConsoleImageRec& Image, Byte X, Byte Y, Byte Ch);

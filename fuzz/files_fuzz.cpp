@@ -149,7 +149,7 @@ void ReadFonts(const std::string& Name, const Byte* Data, std::size_t Size) {
   TTDFont Head{};
   if (Size >= TdfSignatureSize) std::memcpy(&Head, Data, sizeof Head);
   const bool Signed = Size >= TdfSignatureSize && IsFontSignature(Head);
-  Check(AppendFontFile(Name) == Signed);
+  Check((AppendFontFile(Name) == TFontMerge::Done) == Signed);
   Check(LoadFontFile(Base) && TdfFontCount >= 1);
   ResetFontState();
 }

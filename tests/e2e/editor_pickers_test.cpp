@@ -3,6 +3,7 @@
 // layer number asked on row 25) and the Exit question of Alt-X. Each one is
 // checked for what it draws, for its keys, for what the editor does with the
 // answer, and for leaving the screen exactly as it found it.
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -642,7 +643,21 @@ TEST_P(PickerExitYes, YesEndsTheEditorWithCodeZero) {
 INSTANTIATE_TEST_SUITE_P(Answers, PickerExitYes,
                          ::testing::Values(std::vector<std::string>{kLeft, "\r"},
                                            std::vector<std::string>{" ", "\r"},
-                                           std::vector<std::string>{kRight, "x", kLeft, "\r"}));
+                                           std::vector<std::string>{kRight, "x", kLeft, "\r"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& Info) {
+                           // The keys by name, joined: "Left_Enter".
+                           std::string Name;
+                           for (const std::string& K : Info.param) {
+                             if (!Name.empty()) Name += "_";
+                             if (K == kLeft) Name += "Left";
+                             else if (K == kRight) Name += "Right";
+                             else if (K == " ") Name += "Space";
+                             else if (K == "\r") Name += "Enter";
+                             else
+                               for (char C : K) Name += std::isalnum(static_cast<unsigned char>(C)) ? C : 'X';
+                           }
+                           return Name;
+                         });
 
 }  // namespace
 }  // namespace editor_e2e

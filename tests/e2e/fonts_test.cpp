@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,13 +178,40 @@ TEST_F(FontTool, MergeAppendsAnotherCollectionAndShowsItsLastFont) {
   EXPECT_EQ(FileBytes("main.tdf"), Want);
 }
 
-TEST_F(FontTool, MergeOfTheOpenCollectionIsRefused) {
+// A merge that is refused says why in a box that stays until a key, and the
+// collection stays as it was. The cases run in order; each picks the first
+// file of the dialog.
+TEST_F(FontTool, ARefusedMergeSaysWhyAndKeepsTheCollection) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Prepare;  // puts the file to pick first in the dialog
+    const char* Message;
+  };
+  const TCase Cases[] = {
+      {"the open collection itself", [] {}, "Font Loading Error"},
+      // A sparse collection: merged, the file would pass the 16 MB the
+      // editor opens.
+      {"a merge past 16 MB",
+       [&] {
+         T.WriteFile("big.tdf", AsString(Collection({TFontSpec{"Big"}})));
+         ASSERT_EQ(truncate((T.Dir() + "/big.tdf").c_str(), off_t{16} << 20), 0);
+       },
+       "Font file would be larger than 16 MB"},
+  };
   OpenTool();
-  Key("m", [&] { return T.ScreenContains(" Select Font "); });
-  Key("\r", [&] { return T.ScreenContains("Are you sure"); });
-  Key("\r", [&] { return T.ScreenContains("Font Loading Error"); });
-  Key("\r", [&] { return RowHas(1, "Font: 2/2"); });
-  EXPECT_EQ(FileBytes("main.tdf"), Collection({kColors, kBlocks}));
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Prepare();
+    Key("m", [&] { return T.ScreenContains(" Select Font "); });
+    Key("\r", [&] { return T.ScreenContains("Are you sure"); });
+    Key("\r", [&] { return T.ScreenContains(C.Message); });
+    T.WaitForQuiet(100);
+    EXPECT_TRUE(T.ScreenContains(C.Message)) << T.Dump();
+    EXPECT_TRUE(T.ScreenContains(" Error ")) << T.Dump();
+    EXPECT_EQ(FileBytes("main.tdf"), Collection({kColors, kBlocks}));
+    Key("\r", [&] { return !T.ScreenContains(C.Message) && RowHas(1, "Font: 2/2"); });
+  }
+  EXPECT_EQ(T.Row(1), StatusRow("main.tdf", 2, 2, 2, "Blocks", "Block"));
 }
 
 TEST_F(FontTool, RecolourAndSubstituteChangeTheDisplayArea) {
@@ -434,7 +462,10 @@ TEST_F(ReplacedCollection, TypingGoesOnAtOnceWhenTheCollectionGrewHugeOrShrank) 
   Replace(20 + 213);  // the header alone
   GoTo(1, 4);
   TypeTo("L", 2, 4);  // nothing drawn: the spacing alone
-  EXPECT_TRUE(T.ScreenContains("Error Opening File!")) << T.Dump();
+  // Said once, not again for the layer.
+  int Said = 0;
+  for (int Y = 1; Y <= 25; ++Y) Said += RowHas(Y, "Error Opening File!");
+  EXPECT_EQ(Said, 1) << T.Dump();
   // The picture is as it was.
   TypeUntil(Alt('h'), [&] { return T.ScreenContains("Alt"); });
   TypeUntil("x", [&] { return !T.ScreenContains("Alt"); });
@@ -510,6 +541,9 @@ struct TCorpusCase {
   int Font;  // 1-based, counted from the last font with Up
   const char* Text;
 };
+
+// The case as gtest and ctest list it: "standard.tdf font 1 Art!".
+void PrintTo(const TCorpusCase& C, std::ostream* Os) { *Os << C.File << " font " << C.Font << " " << C.Text; }
 
 class FontCorpus : public EditorSession, public ::testing::WithParamInterface<TCorpusCase> {
  protected:

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,16 +279,60 @@ class FontEditsAsAnOrdinaryUser : public SavesAsAnOrdinaryUser {
   void TearDown() override { chmod(T.Dir().c_str(), 0755); }
 };
 
-TEST_F(FontEditsAsAnOrdinaryUser, ARenameThatCannotBeWrittenSaysSo) {
+// Each edit of the collection that cannot be written says so in a box that
+// stays until a key, and leaves the file and the directory as they were: the
+// font tool's name, spacing and type (one after the other in the tool), then
+// a block made a glyph of the font chosen with Enter.
+TEST_F(FontEditsAsAnOrdinaryUser, AnEditThatCannotBeWrittenSaysSoInABoxThatStays) {
+  auto RowHas = [&](int Y, const std::string& S) { return T.Row(Y).find(S) != std::string::npos; };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Edit;   // the keys up to the write
+    const char* Message;
+    std::function<bool()> After;  // true once the box is gone and the edit undone
+  };
+  const std::vector<TCase> Cases = {
+      {"name",
+       [&] {
+         TypeUntil("n", [&] { return RowHas(25, "Up to 12 chars."); });
+         T.Write(kClearField + "Renamed" + kEnter);
+       },
+       "Error Opening File!", [&] { return RowHas(1, "Name: Blocks"); }},
+      {"spacing",
+       [&] {
+         TypeUntil("i", [&] { return RowHas(25, "New Spacing: "); });
+         T.Write(kClearField + "5" + kEnter);
+       },
+       "Error Opening File!", [&] { return RowHas(1, "Spacing: 2"); }},
+      {"type",
+       [&] {
+         TypeUntil("f", [&] { return T.ScreenContains(" Font Type "); });
+         T.Write(kDown + kDown + kEnter);
+       },
+       "Error Opening File!", [&] { return RowHas(1, "[Block]"); }},
+      {"block to glyph",
+       [&] {
+         TypeUntil(kEnter, [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
+         TypeUntil(Alt('b') + kRight, [&] { return Bar().find("[M]ove") != std::string::npos; });
+         TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
+         TypeUntil("f", [&] { return T.ScreenContains(" TDF Chars "); });
+         TypeUntil(kEnter, [&] { return T.ScreenContains("Press a Key"); });
+         T.Write("x");
+       },
+       "Error Writing File!", [&] { return Bar().find("[C]lone") != std::string::npos; }},
+  };
   TypeUntil(Alt('f'), [&] { return T.ScreenContains(" Load Font "); });
   TypeUntil(kEnter, [&] { return T.Row(1).find("Name: Blocks") != std::string::npos; });
-  TypeUntil("n", [&] { return T.Row(25).find("Up to 12 chars.") != std::string::npos; });
-  T.Write(kClearField + "Renamed" + kEnter);
-  ASSERT_TRUE(T.WaitForText("Error Opening File!")) << T.Dump();
-  EXPECT_EQ(T.ReadFile("main.tdf"), Before);
-  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
-  TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Opening File!"); });
-  EXPECT_NE(T.Row(1).find("Name: Blocks"), std::string::npos) << T.Dump();
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Edit();
+    ASSERT_TRUE(T.WaitForText(C.Message)) << T.Dump();
+    T.WaitForQuiet(150);
+    EXPECT_TRUE(T.ScreenContains(C.Message)) << "the box stays until a key\n" << T.Dump();
+    EXPECT_EQ(T.ReadFile("main.tdf"), Before);
+    EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+    TypeUntil(kEnter, [&] { return !T.ScreenContains(C.Message) && C.After(); });
+  }
 }
 
 class SettingsAtTheLimit : public Saves {

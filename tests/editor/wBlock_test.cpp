@@ -738,6 +738,26 @@ TEST(BlockGlyph, FilesThatAreNotWrittenInto) {
   std::string Trailing = FreshFont(1) + "junk";
   std::string BadHeader = FreshFont(1) + FreshFont(1).substr(20);
   BadHeader[233 + 3] = 0;
+  // A collection that reaches the largest size written with the glyph, and
+  // one that would pass it: fonts with full blocks behind the fresh one.
+  auto Sized = [](std::size_t Size) {
+    std::string F = FreshFont(1);
+    std::size_t Rest = Size - F.size();
+    // The rest shared out over as few fonts as hold it.
+    for (std::size_t N = (Rest + 213 + 0xFFFF - 1) / (213 + 0xFFFF); N > 0; --N) {
+      const std::size_t Block = (Rest - 213 * N + N - 1) / N;
+      std::string Font = FreshFont(1).substr(20);
+      Font[23] = static_cast<char>(Block & 0xFF);
+      Font[24] = static_cast<char>(Block >> 8);
+      F += Font + std::string(Block, 'x');
+      Rest -= 213 + Block;
+    }
+    return F;
+  };
+  const std::string AtLimit = Sized(TdfMaxFileBytes - G.size());
+  const std::string PastLimit = Sized(TdfMaxFileBytes - G.size() + 1);
+  ASSERT_EQ(AtLimit.size(), TdfMaxFileBytes - G.size());
+  ASSERT_EQ(PastLimit.size(), TdfMaxFileBytes - G.size() + 1);
   const std::vector<Case> Cases = {
       {"no signature", BadSig, TGlyphInsert::NotAFontFile},
       {"empty", "", TGlyphInsert::NotAFontFile},
@@ -750,6 +770,8 @@ TEST(BlockGlyph, FilesThatAreNotWrittenInto) {
       {"unknown type", FreshFont(7), TGlyphInsert::WrongFontType},
       {"block full", Full, TGlyphInsert::FontFull},
       {"block just fits", Exact, TGlyphInsert::Done},
+      {"collection 16 MB with the glyph", AtLimit, TGlyphInsert::Done},
+      {"collection past 16 MB with the glyph", PastLimit, TGlyphInsert::FileFull},
   };
   for (const Case& C : Cases) {
     std::string F = C.File;

@@ -88,7 +88,7 @@ TEST_F(ChosenFiles, ReadersRefuseAnythingButARegularFileAndChangeNothing) {
          return FeedAnsiFile(N, Ansi) || Ansi.Lines != 1;
        }},
       {"LoadFontFile", [](const std::string& N, TKept&) { return LoadFontFile(N); }},
-      {"AppendFontFile", [](const std::string& N, TKept&) { return AppendFontFile(N); }},
+      {"AppendFontFile", [](const std::string& N, TKept&) { return AppendFontFile(N) == TFontMerge::Done; }},
       {"IsFontFile", [](const std::string& N, TKept&) { return IsFontFile(N); }},
       {"RomViewerOpen",
        [](const std::string& N, TKept&) {

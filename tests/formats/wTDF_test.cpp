@@ -15,7 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ConsoleTestKit.h"
@@ -24,6 +26,11 @@
 #include "TdfBuilder.h"
 #include "wFileIO.h"
 #include "wImageBuf.h"
+
+// A merge's result by name in failure messages.
+void PrintTo(TFontMerge M, std::ostream* Os) {
+  *Os << (M == TFontMerge::Done ? "Done" : M == TFontMerge::TooLarge ? "TooLarge" : "Failed");
+}
 
 namespace {
 
@@ -283,7 +290,7 @@ TEST_F(TdfTest, NoEditWithoutALoadedCollection) {
   EXPECT_FALSE(SetFontName("X"));
   EXPECT_FALSE(ExportFont(Path("x.tdf")));
   EXPECT_FALSE(FileExists(Path("x.tdf")));
-  EXPECT_FALSE(AppendFontFile(Write("y.tdf", Collection({TFontSpec{}}))));
+  EXPECT_EQ(AppendFontFile(Write("y.tdf", Collection({TFontSpec{}}))), TFontMerge::Failed);
   TConsoleImageRec Image{};
   EXPECT_EQ(PutColorGlyph(Image, 1, 1, 'A'), 0);
   EXPECT_EQ(DrawColorGlyph(1, 1, 'A'), 0);
@@ -372,7 +379,7 @@ TEST_F(TdfTest, AppendAddsTheOtherFontsBehindTheLast) {
   const std::string F = Write("mine.tdf", Mine);
   const std::string G = Write("theirs.tdf", Theirs);
   ASSERT_TRUE(LoadFontFile(F));
-  ASSERT_TRUE(AppendFontFile(G));
+  ASSERT_EQ(AppendFontFile(G), TFontMerge::Done);
   const Bytes B = Read(F);
   EXPECT_EQ(B.size(), Mine.size() + Theirs.size() - 20);
   EXPECT_EQ(Bytes(B.begin() + Mine.size(), B.end()), Bytes(Theirs.begin() + 20, Theirs.end()));
@@ -382,22 +389,33 @@ TEST_F(TdfTest, AppendAddsTheOtherFontsBehindTheLast) {
   EXPECT_EQ(Read(G), Theirs);
 }
 
-TEST_F(TdfTest, AppendRefusesItselfAndFilesWithoutTheSignature) {
+TEST_F(TdfTest, AppendRefusesItselfFilesWithoutTheSignatureAndCollectionsPast16MB) {
   const Bytes Mine = Collection({TFontSpec{"One"}});
   const std::string F = Write("mine.tdf", Mine);
   ASSERT_TRUE(LoadFontFile(F));
   Bytes NotFont(400, 'x');
-  const std::vector<std::pair<const char*, std::string>> Cases = {
-      {"itself", F},
-      {"itself by another name", Dir + "/../" + Dir.substr(Dir.rfind('/') + 1) + "/mine.tdf"},
-      {"no signature", Write("text.txt", NotFont)},
-      {"shorter than a signature", Write("tiny.tdf", Bytes{19, 'T', 'h'})},
-      {"missing", Path("missing.tdf")},
+  // A collection whose fonts, behind the open one, come to one byte more
+  // than 16 MB (the largest file the editor opens).
+  Bytes Big = Collection({TFontSpec{"Big"}});
+  Big.resize(TdfMaxFileBytes - Mine.size() + TdfSignatureSize + 1, 'b');
+  const std::vector<std::tuple<const char*, std::string, TFontMerge>> Cases = {
+      {"itself", F, TFontMerge::Failed},
+      {"itself by another name", Dir + "/../" + Dir.substr(Dir.rfind('/') + 1) + "/mine.tdf", TFontMerge::Failed},
+      {"no signature", Write("text.txt", NotFont), TFontMerge::Failed},
+      {"shorter than a signature", Write("tiny.tdf", Bytes{19, 'T', 'h'}), TFontMerge::Failed},
+      {"missing", Path("missing.tdf"), TFontMerge::Failed},
+      {"the merge would pass 16 MB", Write("big.tdf", Big), TFontMerge::TooLarge},
   };
-  for (const auto& [What, File] : Cases) {
-    EXPECT_FALSE(AppendFontFile(File)) << What;
+  for (const auto& [What, File, Want] : Cases) {
+    EXPECT_EQ(AppendFontFile(File), Want) << What;
     EXPECT_EQ(Read(F), Mine) << What;
   }
+  // One byte less: the merged collection is 16 MB and opens again.
+  Big.pop_back();
+  ASSERT_EQ(AppendFontFile(Write("big.tdf", Big)), TFontMerge::Done);
+  EXPECT_EQ(Read(F).size(), TdfMaxFileBytes);
+  ASSERT_TRUE(LoadFontFile(F));
+  EXPECT_EQ(TdfFontCount, 2);
 }
 
 TEST_F(TdfTest, AFailedWriteLeavesEveryCollectionAsItWas) {
@@ -409,23 +427,41 @@ TEST_F(TdfTest, AFailedWriteLeavesEveryCollectionAsItWas) {
     const char* What;
     bool (*Edit)(const std::string& Other);
     std::size_t Room;  // bytes a file may grow to before the disk is full
+    std::size_t CutTo = 0;  // the length the file is cut to after the load (0: kept whole)
+    bool Said = false;      // "Error Opening File!" at the cursor
   };
+  // Inside the second (current) font's header, and inside the first font's block.
+  const std::size_t InHeader = Mine.size() - 100, InBlock = 20 + 213 + 3;
   const std::vector<TEdit> Edits = {
-      {"name", [](const std::string&) { return SetFontName("Renamed"); }, 100},
-      {"spacing", [](const std::string&) { return SetFontSpacing(9); }, 100},
-      {"type", [](const std::string&) { return SetFontType(0); }, 100},
+      {"name", [](const std::string&) { return SetFontName("Renamed"); }, 100, 0, true},
+      {"spacing", [](const std::string&) { return SetFontSpacing(9); }, 100, 0, true},
+      {"type", [](const std::string&) { return SetFontType(0); }, 100, 0, true},
       // Room for part of the other collection: it must not land half.
-      {"append", [](const std::string& Other) { return AppendFontFile(Other); }, Mine.size() + 50},
+      {"append", [](const std::string& Other) { return AppendFontFile(Other) == TFontMerge::Done; }, Mine.size() + 50},
       {"glyph", [](const std::string&) { return ReplaceFontFile(TdfFileName, std::string(600, 'g')); }, 500},
+      // The file cut short since it was loaded: no header where the font was.
+      {"name, cut inside the header", [](const std::string&) { return SetFontName("Renamed"); }, 1 << 20, InHeader, true},
+      {"spacing, cut inside the header", [](const std::string&) { return SetFontSpacing(9); }, 1 << 20, InHeader, true},
+      {"type, cut inside the header", [](const std::string&) { return SetFontType(0); }, 1 << 20, InHeader, true},
+      {"spacing, cut before the font", [](const std::string&) { return SetFontSpacing(9); }, 1 << 20, InBlock, true},
   };
   for (const TEdit& E : Edits) {
     const std::string F = Write("mine.tdf", Mine);
     ASSERT_TRUE(LoadFontFile(F)) << E.What;
+    const Bytes Kept = E.CutTo ? Bytes(Mine.begin(), Mine.begin() + E.CutTo) : Mine;
+    if (E.CutTo) {
+      ASSERT_EQ(truncate(F.c_str(), static_cast<off_t>(E.CutTo)), 0);
+    }
+    ClearSent();
+    const TFontHeader Was = TdfHeader;
     {
       const TFileSizeLimit Full(E.Room);
       EXPECT_FALSE(E.Edit(G)) << E.What;
     }
-    EXPECT_EQ(Read(F), Mine) << E.What;
+    EXPECT_EQ(Read(F), Kept) << E.What;
+    // The current font shows no edit that the file does not hold.
+    EXPECT_EQ(std::memcmp(&TdfHeader, &Was, sizeof Was), 0) << E.What;
+    EXPECT_EQ(Flushed().find("Error Opening File!") != std::string::npos, E.Said) << E.What;
   }
   // A new collection over an old one, and over a directory in the way.
   const std::string F = Write("mine.tdf", Mine);
@@ -783,7 +819,9 @@ std::uint64_t BytesReadSoFar() {
 // nothing.
 TEST_F(GlyphTest, AGlyphReadTakesOnlyItsOwnBytesOfACollectionReplacedSinceTheLoad) {
   if (BytesReadSoFar() == 0) GTEST_SKIP() << "no read counts in /proc/self/io";
-  const Bytes File = Collection({TFontSpec{"G", FontBlock, 1, {{'A', kBlockB}, {'L', kLong}}}});
+  // "N", the last glyph of the block, has no end byte.
+  const Bytes File =
+      Collection({TFontSpec{"G", FontBlock, 1, {{'A', kBlockB}, {'L', kLong}, {'N', Bytes{3, 1, 'n', 'n'}}}}});
   const std::string F = Write("grow.tdf", File);
   ASSERT_TRUE(LoadFontFile(F));
   const auto Long = static_cast<off_t>(GlyphFilePosition(TdfFonts[0].Position, TdfHeader, 'L'));
@@ -794,10 +832,13 @@ TEST_F(GlyphTest, AGlyphReadTakesOnlyItsOwnBytesOfACollectionReplacedSinceTheLoa
     Byte Width;       // the result: 0 when nothing could be drawn
     char Cell;        // what lands at (1, 1)
     bool Said;        // "Error Opening File!" at the cursor
+    Byte Pad = 0;     // grown with this byte instead of zero bytes
   };
   const TCase Cases[] = {
       {"grown to 1 GB, a short glyph", off_t{1} << 30, 'A', 2, 'X', false},
       {"grown to 1 GB, a glyph of 5005 bytes", off_t{1} << 30, 'L', 3, 'a', false},
+      // Bytes that end no glyph behind the block: the read stops at its end.
+      {"grown past 16 MB with non-zero bytes, a glyph without its end byte", 20 << 20, 'N', 3, 'n', false, 'p'},
       {"cut inside the glyph", Long + 100, 'L', 3, 'a', false},
       {"cut one byte into the glyph", Long + 1, 'L', 0, 0, true},
       {"cut at the glyph", Long, 'L', 0, 0, true},
@@ -805,7 +846,9 @@ TEST_F(GlyphTest, AGlyphReadTakesOnlyItsOwnBytesOfACollectionReplacedSinceTheLoa
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    Write("grow.tdf", File);
+    Bytes Now = File;
+    if (C.Pad != 0) Now.resize(static_cast<std::size_t>(C.Size), C.Pad);
+    Write("grow.tdf", Now);
     ASSERT_EQ(truncate(F.c_str(), C.Size), 0);
     ClearSent();
     TConsoleImageRec Image{};
@@ -813,6 +856,10 @@ TEST_F(GlyphTest, AGlyphReadTakesOnlyItsOwnBytesOfACollectionReplacedSinceTheLoa
     EXPECT_EQ(PutBlockGlyph(Image, 1, 1, 7, C.Ch), C.Width);
     EXPECT_LT(BytesReadSoFar() - Before, 64u * 1024u);
     EXPECT_EQ(Image.At(1, 1).Ch, static_cast<Byte>(C.Cell));
+    if (C.Ch == 'N') {
+      EXPECT_EQ(Image.At(2, 1).Ch, 'n');
+      EXPECT_EQ(Image.At(3, 1).Ch, 0) << "nothing behind the block is a cell";
+    }
     EXPECT_EQ(Flushed().find("Error Opening File!") != std::string::npos, C.Said);
   }
 }
