@@ -437,7 +437,8 @@ enum class TGlyphRead { Drawn, NoGlyph, Failed };
 // Reads and decodes the glyph of Ch of the current font. NoGlyph for a
 // space or a character the font lacks; Failed when the collection does not
 // open, cannot be read or no longer reaches the glyph's position (said at
-// the cursor, as a collection that does not open is). The last glyph's size is set for every glyph read.
+// the cursor, as a collection that does not open is). The last glyph's
+// size is set for every glyph read.
 //
 // Only the glyph's own bytes are read: a first step that holds nearly every
 // glyph, then steps that double, until its end byte, the end of its font's
