@@ -94,8 +94,9 @@ TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
 // write that fails leaves the old file whole. Only a regular file of its
 // own, or no file at all, is written: a link (a dangling one too) is read
 // through but belongs to someone else, and anything else under that name is
-// left alone. The name is taken as it is at the write itself too, so a
-// link put under it after this check is replaced, never written through.
+// left alone. The write takes the name as it is too, so a link put under it
+// after this check is never written through: it fails the write, or, put
+// there later still, is replaced by the new file.
 bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
   struct stat St {};
   if (lstat(Name.c_str(), &St) == 0) {
