@@ -46,8 +46,10 @@ bool StartupHooksInstalled = false;
 
 // The signals that end the process: the requests to end and the fatal
 // faults (an abort, a bad memory access, a bad instruction or operation).
+// SIGXFSZ is not one: it is ignored, so a write past the file-size limit
+// fails (EFBIG) as a write to a full disk does, and the save says so.
 const int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
-                           SIGBUS, SIGFPE,  SIGILL, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+                           SIGBUS, SIGFPE,  SIGILL, SIGTRAP, SIGSYS,  SIGXCPU};
 // The handlers found before ours, put back before the signal goes on.
 struct sigaction PreviousActions[std::size(kEndSignals)];
 
@@ -176,6 +178,7 @@ void TerminalStartup(int& Cols, int& Rows) {
       Act.sa_flags = SA_RESETHAND;
       sigaction(Sig, &Act, nullptr);
     }
+    std::signal(SIGXFSZ, SIG_IGN);
     // Only noted here; the program repaints when it next waits for a key.
     struct sigaction Act {};
     Act.sa_handler = NoteWindowSizeChange;

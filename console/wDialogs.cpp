@@ -290,7 +290,8 @@ class TFileDialog {
   bool RunFiles();
   bool RunDirs();
   bool RunFields();
-  // Dir + Name as the result, after a YES for an existing file when saving.
+  // Name as the result, in Dir unless it starts with "/", after a YES for
+  // an existing file when saving.
   bool Choose(const std::string& Name);
   TNext EditFileName();
   TNext EditMask();
@@ -368,9 +369,10 @@ void TFileDialog::FillLists() {
 }
 
 bool TFileDialog::Choose(const std::string& Name) {
-  if (IsSave && FileExists(Dir + Name) && !ShowMsgBoxHeader(1, AskHeader, "File Exists. Overwrite?"))
-    return false;
-  Result = Dir + Name;
+  // A name typed from the root is taken as it is; any other is in Dir.
+  const std::string Full = !Name.empty() && Name.front() == '/' ? Name : Dir + Name;
+  if (IsSave && FileExists(Full) && !ShowMsgBoxHeader(1, AskHeader, "File Exists. Overwrite?")) return false;
+  Result = Full;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -831,47 +832,114 @@ bool TakeOwner(int Fd, const struct stat& St) {
   return fchown(Fd, St.st_uid, St.st_gid) == 0 || fchown(Fd, static_cast<uid_t>(-1), St.st_gid) == 0;
 }
 
-// What the new file takes over from the one it replaces: its mode, and its
-// owner and group where this process may set them. A new file gets the
-// usual mode of one. False when the file under the name may not be
-// written: replacing it needs only the directory, but a save may do no
-// more than writing the file itself would.
-bool TakeOverFrom(const std::string& Target, int Fd) {
-  struct stat St {};
-  if (stat(Target.c_str(), &St) != 0) {
+// How a save writes the file under a name, from what is there now.
+enum class TSaveWay {
+  Refused,  // nothing may be written: see ChooseSaveWay
+  New,      // nothing is there: a fresh file, renamed into place
+  Replace,  // a fresh file, renamed over the old one
+  InPlace,  // the old file itself, cut short and written again
+};
+
+// The way a save writes Target, which is no link at the time the save
+// starts; St receives what is under the name. Only a regular file the user
+// may write is written: a directory, a FIFO, a socket, a device node (and
+// a link, for a name taken as given) are refused, as is a file the user
+// may not write (replacing it needs only the directory, but a save may do
+// no more than writing the file itself would). A file with other hard
+// links is written in place, so that every name shows the new content.
+TSaveWay ChooseSaveWay(const std::string& Target, struct stat& St) {
+  if (lstat(Target.c_str(), &St) != 0) return errno == ENOENT ? TSaveWay::New : TSaveWay::Refused;
+  if (!S_ISREG(St.st_mode)) return TSaveWay::Refused;
+  if (faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0) return TSaveWay::Refused;
+  return St.st_nlink > 1 ? TSaveWay::InPlace : TSaveWay::Replace;
+}
+
+// What the new file takes over from the one it replaces (Old, or nullptr
+// for none): its mode, and its owner and group where this process may set
+// them. A new file gets the usual mode of one: 0666 less the umask.
+void TakeOverFrom(const struct stat* Old, int Fd) {
+  if (!Old) {
     const mode_t Mask = umask(0);
     umask(Mask);
     fchmod(Fd, 0666 & ~Mask);  // a failure leaves the file private, which is no loss
-    return true;
+    return;
   }
-  if (S_ISDIR(St.st_mode)) return false;
-  if (S_ISREG(St.st_mode) && faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) != 0) return false;
   // The owner before the mode: a change of owner clears the set-id bits.
-  TakeOwner(Fd, St);
-  fchmod(Fd, St.st_mode & 07777);
-  return true;
+  TakeOwner(Fd, *Old);
+  fchmod(Fd, Old->st_mode & 07777);
 }
 
-}  // namespace
+enum class TTempWrite { Written, Failed, NoNewName };
 
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes) {
-  std::string Target;
-  if (FileName.empty() || !SaveTarget(FileName, Target)) return false;
+// Writes Bytes into a fresh file beside Target, on the disk before it is
+// renamed over Target. NoNewName when the directory takes no new file or
+// refuses the rename over the old one (another user's file in a sticky
+// directory); nothing of the fresh file is left then, nor on failure.
+TTempWrite WriteThroughTemporary(const std::string& Target, const struct stat* Old, std::string_view Bytes) {
   const std::string Dir = SystemDirPart(Target);
   std::string TmpName = Dir + "." + Target.substr(Dir.size()) + ".XXXXXX";
-  const int Fd = mkstemp(TmpName.data());
-  if (Fd < 0) return false;
+  bool Kept = false;
   // Kept where a signal that ends the program finds it and removes it.
-  const bool Kept = KeepScratchFileBeingWritten(SaveTempSlot, TmpName, Fd);
-  bool Ok = TakeOverFrom(Target, Fd) && WriteAllBytes(Fd, Bytes);
-  if (Ok && fsync(Fd) != 0) Ok = false;
+  const int Fd = MakeScratchFileToWrite(SaveTempSlot, TmpName, Kept);
+  if (Fd < 0) return errno == EACCES || errno == EPERM ? TTempWrite::NoNewName : TTempWrite::Failed;
+  TakeOverFrom(Old, Fd);
+  bool Ok = WriteAllBytes(Fd, Bytes) && fsync(Fd) == 0;
   if (close(Fd) != 0) Ok = false;
-  if (Ok && rename(TmpName.c_str(), Target.c_str()) != 0) Ok = false;
+  int RenameErr = 0;
+  if (Ok && rename(TmpName.c_str(), Target.c_str()) != 0) {
+    RenameErr = errno;
+    Ok = false;
+  }
   if (Ok)
     ForgetScratchFile(SaveTempSlot);
   else if (Kept)
     RemoveScratchFile(SaveTempSlot);
   else
     unlink(TmpName.c_str());
+  if (Ok) return TTempWrite::Written;
+  return Old && (RenameErr == EPERM || RenameErr == EACCES) ? TTempWrite::NoNewName : TTempWrite::Failed;
+}
+
+// Writes Bytes as the whole content of the regular file Old, under Target:
+// opened without following a link and only while it is still that file,
+// cut short, written and put on the disk. Content that would pass the
+// file-size limit is refused before the old content is cut.
+bool WriteInPlace(const std::string& Target, const struct stat& Old, std::string_view Bytes) {
+  rlimit Limit{};
+  if (getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY && Bytes.size() > Limit.rlim_cur) {
+    errno = EFBIG;
+    return false;
+  }
+  // O_NONBLOCK: a FIFO put under the name meanwhile cannot hold the open.
+  const int Fd = open(Target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (Fd < 0) return false;
+  struct stat Now {};
+  bool Ok = fstat(Fd, &Now) == 0 && S_ISREG(Now.st_mode) && Now.st_dev == Old.st_dev && Now.st_ino == Old.st_ino &&
+            ftruncate(Fd, 0) == 0 && WriteAllBytes(Fd, Bytes) && fsync(Fd) == 0;
+  if (close(Fd) != 0) Ok = false;
   return Ok;
+}
+
+}  // namespace
+
+bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, TSaveName How) {
+  std::string Target = FileName;
+  if (FileName.empty() || (How == TSaveName::FollowLinks && !SaveTarget(FileName, Target))) return false;
+  struct stat Old {};
+  switch (ChooseSaveWay(Target, Old)) {
+    case TSaveWay::Refused:
+      return false;
+    case TSaveWay::New:
+      return WriteThroughTemporary(Target, nullptr, Bytes) == TTempWrite::Written;
+    case TSaveWay::Replace:
+      switch (WriteThroughTemporary(Target, &Old, Bytes)) {
+        case TTempWrite::Written: return true;
+        case TTempWrite::Failed: return false;
+        case TTempWrite::NoNewName: return WriteInPlace(Target, Old, Bytes);
+      }
+      return false;
+    case TSaveWay::InPlace:
+      return WriteInPlace(Target, Old, Bytes);
+  }
+  return false;
 }

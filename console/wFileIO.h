@@ -128,15 +128,37 @@ bool ReadChosenFileTail(const std::string& FileName, std::size_t Count, std::str
 // Writes all of Bytes to the open descriptor Fd; false when a write fails.
 bool WriteAllBytes(int Fd, std::string_view Bytes);
 
-// Writes Bytes as the whole new content of FileName: into a fresh file in
-// the same directory, on the disk before it is renamed over the old one.
-// A symbolic link is written through: the file it names is replaced in its
-// own directory and the link stays. The new file keeps the old one's mode,
-// and its owner and group where they may be set. A file this process may
-// not write is not replaced. While it is written the fresh file is a
-// scratch file (wScratchFiles), so a signal that ends the program removes
-// it. False (and the old file untouched) when anything fails.
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes);
+// How WriteFileSafely takes the name it is given.
+enum class TSaveName {
+  // A symbolic link is written through: the file it names is written in
+  // its own directory and the link stays.
+  FollowLinks,
+  // The name is taken as it is: a link under it is refused, and one that
+  // appears while the file is written is replaced, never written through.
+  AsGiven,
+};
+
+// Writes Bytes as the whole new content of FileName. Only a regular file
+// (or, following links, a link to one) that this process may write, or a
+// name where nothing is, is written; a directory, a FIFO (never opened), a
+// socket or a device node under the name is left as it is, and the result
+// is false. The bytes go into a fresh file in the same directory, on the
+// disk before it is renamed over the old one; the new file keeps the old
+// one's mode and set-id bits, and its owner and group where they may be
+// set; a new file has mode 0666 less the umask. While it is written the
+// fresh file is a scratch file (wScratchFiles), so a signal that ends the
+// program removes it. Where a rename would lose what writing the file
+// itself keeps, the file is written in place (cut short, written, put on
+// the disk), opened without following a link and only while it is still
+// the same regular file: a file with more than one hard link (every name
+// shows the new content), and a file in a directory that takes no new
+// file or refuses the rename (a read-only directory, another user's file
+// in a sticky directory). False when anything fails (a full disk, a
+// file-size limit: the write fails with EFBIG); through a fresh file the
+// old one is then untouched and nothing is left; in place, bytes that would
+// pass the file-size limit are refused before the old content is cut.
+bool WriteFileSafely(const std::string& FileName, std::string_view Bytes,
+                     TSaveName How = TSaveName::FollowLinks);
 
 enum TFileBufferOpenType { fmOpen = 0, fmOpenCreate = 1, fmOpenAppend = 2, fmCreate = 3 };
 

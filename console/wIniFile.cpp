@@ -94,7 +94,9 @@ TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
 // write that fails leaves the old file whole. Only a regular file of its
 // own, or no file at all, is written: a link (a dangling one too) is read
 // through but belongs to someone else, and anything else under that name is
-// left alone.
+// left alone. The write takes the name as it is too, so a link put under it
+// after this check is never written through: it fails the write, or, put
+// there later still, is replaced by the new file.
 bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
   struct stat St {};
   if (lstat(Name.c_str(), &St) == 0) {
@@ -102,7 +104,7 @@ bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
   } else if (errno != ENOENT) {
     return false;
   }
-  return WriteFileSafely(Name, Data);
+  return WriteFileSafely(Name, Data, TSaveName::AsGiven);
 }
 
 }  // namespace

@@ -24,11 +24,32 @@ struct TScratchSlot {
   ino_t Ino = 0;
   timespec Changed{};
   // False for a file still being written, whose change time moves.
-  bool CheckChanged = true;
+  volatile bool CheckChanged = true;
   char Name[PATH_MAX] = {};
 };
 
 TScratchSlot Slots[ScratchSlots];
+
+// Holds every signal that can be held while it lives, and puts the mask
+// found back when it goes.
+class TSignalsHeld {
+ public:
+  TSignalsHeld() {
+    sigset_t All;
+    sigfillset(&All);
+    sigprocmask(SIG_BLOCK, &All, &Old);
+  }
+  ~TSignalsHeld() {
+    const int Err = errno;
+    sigprocmask(SIG_SETMASK, &Old, nullptr);
+    errno = Err;
+  }
+  TSignalsHeld(const TSignalsHeld&) = delete;
+  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+ private:
+  sigset_t Old{};
+};
 
 bool ValidSlot(int Slot) { return Slot >= 0 && Slot < ScratchSlots; }
 
@@ -77,25 +98,47 @@ bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes)
   if (!ValidSlot(Slot) || Name.empty()) return false;
   TScratchSlot& S = Slots[Slot];
   RemoveIfOurs(S);
-  // O_EXCL with O_NOFOLLOW: anything under the name (a file of someone
-  // else, a link, dangling or not) makes the open fail instead of being
-  // written through or replaced.
-  const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (Fd < 0) return false;
+  int Fd = -1;
+  {
+    // No signal comes between the file's creation and its keeping in the
+    // slot, so none can end the program and leave the file behind.
+    const TSignalsHeld Held;
+    // O_EXCL with O_NOFOLLOW: anything under the name (a file of someone
+    // else, a link, dangling or not) makes the open fail instead of being
+    // written through or replaced.
+    Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Fd < 0) return false;
+    struct stat St {};
+    if (fstat(Fd, &St) != 0 || !Fill(S, Name, St, false)) {
+      close(Fd);
+      unlink(Name.c_str());  // the file this call made
+      return false;
+    }
+  }
   bool Ok = WriteAllBytes(Fd, Bytes);
   struct stat St {};
   if (Ok && fstat(Fd, &St) != 0) Ok = false;
   if (close(Fd) != 0) Ok = false;
-  if (Ok && Fill(S, Name, St, true)) return true;
-  unlink(Name.c_str());  // the file this call made
-  return false;
+  if (!Ok) {
+    RemoveIfOurs(S);
+    return false;
+  }
+  // Written: from now on a change of the file under the name tells it
+  // from ours too.
+  S.Changed = St.st_ctim;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  S.CheckChanged = true;
+  return true;
 }
 
-bool KeepScratchFileBeingWritten(int Slot, const std::string& Name, int Fd) {
-  if (!ValidSlot(Slot)) return false;
+int MakeScratchFileToWrite(int Slot, std::string& Template, bool& Kept) {
+  Kept = false;
+  const TSignalsHeld Held;
+  const int Fd = mkostemp(Template.data(), O_CLOEXEC);
+  if (Fd < 0) return -1;
   struct stat St {};
-  if (fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) return false;
-  return Fill(Slots[Slot], Name, St, false);
+  Kept = ValidSlot(Slot) && fstat(Fd, &St) == 0 && Fill(Slots[Slot], Template, St, false);
+  return Fd;
 }
 
 void ForgetScratchFile(int Slot) {

@@ -22,17 +22,23 @@ bool MayWriteScratchFile(int Slot, const std::string& Name);
 // still its own, is removed first, and the new file is created only where
 // nothing at all is under the name (no file of someone else, no link, not
 // even a dangling one), so nothing else is ever written through or
-// replaced. A fresh file, neither renamed over another nor cut short in
-// place, asks the file system for no early write-out. The new file is kept
-// in Slot. False, with the slot empty and nothing of this call left, when
-// the file cannot be made or written.
+// replaced. The file is kept in Slot from its creation on, with every
+// signal held between the two, so no signal that ends the program can
+// leave it behind. A fresh file, neither renamed over another nor cut short
+// in place, asks the file system for no early write-out. False, with the
+// slot empty and nothing of this call left, when the file cannot be made or
+// written whole (a full disk, a file-size limit).
 bool WriteScratchFile(int Slot, const std::string& Name, std::string_view Bytes);
 
-// Keeps Fd, a file this run has just made anew under Name and is about to
-// write, in Slot, so that a signal that ends the program removes it. Its
-// identity is its device and inode alone: writing it changes its change
-// time. False when the name does not fit (nothing is kept then).
-bool KeepScratchFileBeingWritten(int Slot, const std::string& Name, int Fd);
+// Makes a fresh file from Template as mkstemp does (its last six
+// characters, "XXXXXX", become the file's own; the file has mode 0600) and
+// keeps it in Slot as a file being written, with every signal held from
+// the creation to the keeping, so that a signal that ends the program
+// finds it and removes it. Its identity is its device and inode alone:
+// writing it changes its change time. The descriptor, or -1 with errno
+// saying why. Kept is false when the name does not fit the slot (the file
+// is made all the same; the caller removes it).
+int MakeScratchFileToWrite(int Slot, std::string& Template, bool& Kept);
 
 // Empties Slot without removing anything (its file has been renamed).
 void ForgetScratchFile(int Slot);

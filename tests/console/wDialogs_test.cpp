@@ -426,6 +426,22 @@ TEST_F(DialogFile, SaveByTypedName) {
   EXPECT_EQ(SaveFileDialog(" Save As ", "untitled.ans", Root, "*.ans"), "");
   EXPECT_EQ(Row(Shot(10), 12, 29, 51), "File Exists. Overwrite?");
   EXPECT_EQ(Cwd(), StartCwd);
+
+  // A name from the root is taken as it is, not put in the directory
+  // shown, for the question too: an existing one asks, a new one does not.
+  for (const std::string& Name : {Root + "/sub/inner.ans", Root + "/sub/new.ans"}) {
+    SCOPED_TRACE(Name);
+    const bool Exists = fs::exists(Name);
+    Script({kTab, kTab, kCtrlY});
+    Keys.Type(Name);
+    Keys.Add(kEnter);
+    if (Exists) Keys.Add('y');
+    EXPECT_EQ(SaveFileDialog(" Save As ", "untitled.ans", Root + "/Zed", "*.ans"), Name);
+    if (Exists) {
+      ASSERT_GT(Shots.size(), 3 + Name.size() + 1) << "no question was asked";
+      EXPECT_EQ(Row(Shot(3 + Name.size() + 1), 12, 29, 51), "File Exists. Overwrite?");
+    }
+  }
 }
 
 TEST_F(DialogFile, FieldsLeaveTheLineInputSettingsChanged) {

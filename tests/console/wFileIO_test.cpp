@@ -1,10 +1,12 @@
 #include "wFileIO.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,10 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "OrdinaryUser.h"
 #include "m_Output_Linux.h"
 
@@ -731,9 +735,24 @@ std::vector<std::string> TemporaryFiles(const std::string& Top) {
   return Found;
 }
 
+// Makes a listening socket named Name; false when it cannot be made.
+bool MakeSocket(const std::string& Name) {
+  sockaddr_un Addr{};
+  if (Name.size() >= sizeof Addr.sun_path) return false;
+  Addr.sun_family = AF_UNIX;
+  std::memcpy(Addr.sun_path, Name.c_str(), Name.size() + 1);
+  const int Fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (Fd < 0) return false;
+  const bool Ok = bind(Fd, reinterpret_cast<const sockaddr*>(&Addr), sizeof Addr) == 0;
+  close(Fd);
+  return Ok;
+}
+
 // Saves as the user who picked the name: through a link into the file it
-// names, never over a file that user may not write, the temporary file
-// always beside the file written. Run as an ordinary user, from a current
+// names, never over a file that user may not write nor over anything but a
+// regular file, the temporary file always beside the file written, and in
+// place where a rename would lose what writing the file keeps (its other
+// hard links) or cannot be made. Run as an ordinary user, from a current
 // directory that user may not write (so a temporary file made anywhere but
 // beside the target fails the save).
 TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLinks) {
@@ -743,10 +762,17 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
     const char* Target;  // the file that holds the bytes afterwards
     bool Ok;
     std::string After;   // the target's content afterwards
-    bool NeedsRoot = false;  // another user's file can only be made by root
+    bool NeedsRoot = false;  // another user's file, a device node: only root makes them
+    const char* AlsoName = nullptr;  // another name of the target (a hard link)
+    rlim_t SizeLimit = 0;  // a file-size limit while the save runs; 0 for none
+    mode_t Umask = 022;
+    int Mode = -1;  // the target's permission bits afterwards; -1: not looked at
+    TSaveName How = TSaveName::FollowLinks;
   };
   const Case Cases[] = {
-      {"a new file", "new.ans", "new.ans", true, "new"},
+      {"a new file", "new.ans", "new.ans", true, "new", false, nullptr, 0, 022, 0644},
+      {"a new file under umask 077", "new077.ans", "new077.ans", true, "new", false, nullptr, 0, 077, 0600},
+      {"a new file under umask 002", "new002.ans", "new002.ans", true, "new", false, nullptr, 0, 002, 0664},
       {"a file of one's own", "own.ans", "own.ans", true, "new"},
       {"a file in another directory", "sub/pic.ans", "sub/pic.ans", true, "new"},
       {"a link into another directory", "sub/link.ans", "other/real.ans", true, "new"},
@@ -757,22 +783,64 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
       {"another user's file in one's own directory", "theirs.ans", "theirs.ans", false, "old", true},
       {"a directory", "dir.ans", "dir.ans", false, ""},
       {"links that never end", "loop1.ans", "loop1.ans", false, ""},
+      {"a FIFO", "fifo.ans", "fifo.ans", false, ""},
+      {"a link to a FIFO", "sub/tofifo.ans", "fifo.ans", false, ""},
+      {"a socket", "sock.ans", "sock.ans", false, ""},
+      {"a device node", "null.ans", "null.ans", false, "", true},
+      {"a link to a device node", "sub/tonull.ans", "null.ans", false, "", true},
+      {"a file with a second hard link", "linked.ans", "linked.ans", true, "new", false, "other/second.ans"},
+      {"one's own file in a read-only directory", "rodir/mine.ans", "rodir/mine.ans", true, "new"},
+      {"a new file in a read-only directory", "rodir/new.ans", "rodir/new.ans", false, ""},
+      {"another user's writable file in a sticky directory", "sticky/shared.ans", "sticky/shared.ans", true, "new",
+       true},
+      {"a file under a file-size limit", "big.ans", "big.ans", false, "old", false, nullptr, 2},
+      {"a hard-linked file under a file-size limit", "biglinked.ans", "biglinked.ans", false, "old", false,
+       "other/bigsecond.ans", 2},
+      // The settings file's write: a link that is there when the write
+      // starts (put in after the caller looked) is not written through.
+      {"a link, the name taken as given", "sub/given.ans", "other/kept.ans", false, "old", false, nullptr, 0, 022, -1,
+       TSaveName::AsGiven},
+      {"a dangling link, the name taken as given", "sub/givendangling.ans", "sub/givendangling.ans", false, "", false,
+       nullptr, 0, 022, -1, TSaveName::AsGiven},
   };
-  for (const char* D : {"sub", "other", "dir.ans"}) ASSERT_EQ(mkdir(Path(D).c_str(), 0755), 0);
-  for (const char* F : {"own.ans", "sub/pic.ans", "other/real.ans", "ro.ans", "theirs.ans"}) WriteAll(Path(F), "old");
+  const bool Root = ordinary_user::RunningAsRoot();
+  for (const char* D : {"sub", "other", "dir.ans", "rodir", "sticky"}) ASSERT_EQ(mkdir(Path(D).c_str(), 0755), 0);
+  for (const char* F : {"own.ans", "sub/pic.ans", "other/real.ans", "ro.ans", "theirs.ans", "linked.ans",
+                        "rodir/mine.ans", "sticky/shared.ans", "big.ans", "biglinked.ans", "other/kept.ans"})
+    WriteAll(Path(F), "old");
+  ASSERT_EQ(link(Path("linked.ans").c_str(), Path("other/second.ans").c_str()), 0);
+  ASSERT_EQ(link(Path("biglinked.ans").c_str(), Path("other/bigsecond.ans").c_str()), 0);
   ASSERT_EQ(symlink("../other/real.ans", Path("sub/link.ans").c_str()), 0);
   ASSERT_EQ(symlink("link.ans", Path("sub/twice.ans").c_str()), 0);
   ASSERT_EQ(symlink(Path("other/made.ans").c_str(), Path("sub/dangling.ans").c_str()), 0);
   ASSERT_EQ(symlink("../ro.ans", Path("sub/tor.ans").c_str()), 0);
   ASSERT_EQ(symlink("loop2.ans", Path("loop1.ans").c_str()), 0);
   ASSERT_EQ(symlink("loop1.ans", Path("loop2.ans").c_str()), 0);
-  for (const char* Own : {"", "sub", "other", "dir.ans", "own.ans", "sub/pic.ans", "other/real.ans", "ro.ans"})
+  ASSERT_EQ(mkfifo(Path("fifo.ans").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("../fifo.ans", Path("sub/tofifo.ans").c_str()), 0);
+  ASSERT_EQ(symlink("../other/kept.ans", Path("sub/given.ans").c_str()), 0);
+  ASSERT_EQ(symlink("../other/none.ans", Path("sub/givendangling.ans").c_str()), 0);
+  ASSERT_TRUE(MakeSocket(Path("sock.ans")));
+  // A node of the null device of this directory's own: the real one is
+  // never put at risk.
+  if (Root) {
+    ASSERT_EQ(mknod(Path("null.ans").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(symlink("../null.ans", Path("sub/tonull.ans").c_str()), 0);
+  }
+  for (const char* Own : {"", "sub", "other", "dir.ans", "rodir", "own.ans", "sub/pic.ans", "other/real.ans",
+                          "ro.ans", "linked.ans", "rodir/mine.ans", "fifo.ans", "sock.ans", "big.ans",
+                          "biglinked.ans", "other/kept.ans"})
     ordinary_user::GiveToOrdinaryUser(Path(Own));
-  for (const char* Link : {"sub/link.ans", "sub/twice.ans", "sub/dangling.ans", "sub/tor.ans", "loop1.ans", "loop2.ans"})
-    ASSERT_EQ(lchown(Path(Link).c_str(), ordinary_user::RunningAsRoot() ? ordinary_user::kUid : geteuid(),
-                     ordinary_user::RunningAsRoot() ? ordinary_user::kGid : getegid()), 0);
+  for (const char* Link : {"sub/link.ans", "sub/twice.ans", "sub/dangling.ans", "sub/tor.ans", "loop1.ans",
+                           "loop2.ans", "sub/tofifo.ans", "sub/given.ans", "sub/givendangling.ans"})
+    ASSERT_EQ(lchown(Path(Link).c_str(), Root ? ordinary_user::kUid : geteuid(), Root ? ordinary_user::kGid : getegid()),
+              0);
   chmod(Path("ro.ans").c_str(), 0444);
-  const bool Root = ordinary_user::RunningAsRoot();
+  // A directory of one's own that takes no new file; a shared one, sticky
+  // and open to all, holding a file of root's that all may write.
+  ASSERT_EQ(chmod(Path("rodir").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(Path("sticky").c_str(), 01777), 0);
+  ASSERT_EQ(chmod(Path("sticky/shared.ans").c_str(), 0666), 0);
   ordinary_user::RunAsOrdinaryUser([&] {
     char Was[PATH_MAX];
     ASSERT_NE(getcwd(Was, sizeof Was), nullptr);
@@ -783,42 +851,105 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
       if (C.NeedsRoot && !Root) continue;
       struct stat Before {};
       const bool Existed = lstat(Path(C.Name).c_str(), &Before) == 0;
-      EXPECT_EQ(WriteFileSafely(Path(C.Name), "new"), C.Ok);
+      struct stat TargetBefore {};
+      const bool TargetExisted = lstat(Path(C.Target).c_str(), &TargetBefore) == 0;
+      const mode_t OldMask = umask(C.Umask);
+      {
+        std::optional<TFileSizeLimit> Limit;
+        if (C.SizeLimit) Limit.emplace(C.SizeLimit);
+        EXPECT_EQ(WriteFileSafely(Path(C.Name), "new", C.How), C.Ok);
+      }
+      umask(OldMask);
       if (!C.After.empty()) {
         EXPECT_EQ(ReadAll(Path(C.Target)), C.After);
       }
-      // A link stays the link it was.
+      if (C.AlsoName) {
+        EXPECT_EQ(ReadAll(Path(C.AlsoName)), C.After);
+      }
       struct stat After {};
+      // A link stays the link it was.
       if (Existed && S_ISLNK(Before.st_mode)) {
         ASSERT_EQ(lstat(Path(C.Name).c_str(), &After), 0);
         EXPECT_TRUE(S_ISLNK(After.st_mode));
       }
+      // What a failed save finds under the name stays there, the same node.
+      if (!C.Ok && TargetExisted) {
+        ASSERT_EQ(lstat(Path(C.Target).c_str(), &After), 0);
+        EXPECT_EQ(After.st_mode & S_IFMT, TargetBefore.st_mode & S_IFMT);
+        EXPECT_EQ(After.st_ino, TargetBefore.st_ino);
+      }
+      if (C.Mode >= 0) {
+        ASSERT_EQ(stat(Path(C.Target).c_str(), &After), 0);
+        EXPECT_EQ(After.st_mode & 07777, static_cast<mode_t>(C.Mode));
+      }
       EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
     }
     EXPECT_TRUE(DirExists(Path("dir.ans")));
+    EXPECT_FALSE(FileExists(Path("other/none.ans")));
     struct stat St {};
     ASSERT_EQ(stat(Path("ro.ans").c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 0777, 0444u);
     ASSERT_EQ(chdir(Was), 0);
   });
+  chmod(Path("rodir").c_str(), 0755);
 }
 
-// A replaced file keeps its mode, and its owner and group where the writer
-// may set them: a user's file saved by root stays the user's.
+// A replaced file keeps its mode, set-id bits included, and its owner and
+// group where the writer may set them: a user's file saved by root stays
+// the user's, and a file of a group its saver has beside the primary one
+// stays in that group.
 TEST_F(FileIOTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
-  WriteAll(Path("pic.ans"), "old");
-  ordinary_user::GiveToOrdinaryUser(Path("pic.ans"));
-  ASSERT_EQ(chmod(Path("pic.ans").c_str(), 0604), 0);
-  struct stat Before {};
-  ASSERT_EQ(stat(Path("pic.ans").c_str(), &Before), 0);
-  ASSERT_TRUE(WriteFileSafely(Path("pic.ans"), "new"));
-  struct stat After {};
-  ASSERT_EQ(stat(Path("pic.ans").c_str(), &After), 0);
-  EXPECT_EQ(ReadAll(Path("pic.ans")), "new");
-  EXPECT_NE(After.st_ino, Before.st_ino);  // replaced, not written in place
-  EXPECT_EQ(After.st_uid, Before.st_uid);
-  EXPECT_EQ(After.st_gid, Before.st_gid);
-  EXPECT_EQ(After.st_mode & 07777, 0604u);
+  const bool Root = ordinary_user::RunningAsRoot();
+  // A group that is nobody's primary one here.
+  constexpr gid_t kOtherGroup = 4242;
+  struct Case {
+    const char* What;
+    mode_t Mode;
+    bool BySupplementaryMember;  // saved by an ordinary user whose second group owns the file
+  };
+  const Case Cases[] = {
+      {"a user's file saved by root", 0604, false},
+      {"a set-user-id file", 04755, false},
+      {"a file of the saver's supplementary group", 0664, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    if (C.BySupplementaryMember && !Root) continue;  // only root can give a process a group
+    const std::string Name = Path("pic.ans");
+    WriteAll(Name, "old");
+    ordinary_user::GiveToOrdinaryUser(Dir);
+    ordinary_user::GiveToOrdinaryUser(Name);
+    if (C.BySupplementaryMember) {
+      ASSERT_EQ(chown(Name.c_str(), ordinary_user::kUid, kOtherGroup), 0);
+    }
+    ASSERT_EQ(chmod(Name.c_str(), C.Mode), 0);
+    struct stat Before {};
+    ASSERT_EQ(stat(Name.c_str(), &Before), 0);
+    if (C.BySupplementaryMember) {
+      std::fflush(stdout);
+      const pid_t Child = fork();
+      ASSERT_GE(Child, 0);
+      if (Child == 0) {
+        const bool Became = setgroups(1, &kOtherGroup) == 0 && setresgid(ordinary_user::kGid, ordinary_user::kGid,
+                                                                          ordinary_user::kGid) == 0 &&
+                            setresuid(ordinary_user::kUid, ordinary_user::kUid, ordinary_user::kUid) == 0;
+        _exit(!Became ? 3 : WriteFileSafely(Name, "new") ? 0 : 1);
+      }
+      int Status = 0;
+      ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+      ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    } else {
+      ASSERT_TRUE(WriteFileSafely(Name, "new"));
+    }
+    struct stat After {};
+    ASSERT_EQ(stat(Name.c_str(), &After), 0);
+    EXPECT_EQ(ReadAll(Name), "new");
+    EXPECT_NE(After.st_ino, Before.st_ino);  // replaced, not written in place
+    EXPECT_EQ(After.st_uid, Before.st_uid);
+    EXPECT_EQ(After.st_gid, Before.st_gid);
+    EXPECT_EQ(After.st_mode & 07777, C.Mode);
+    unlink(Name.c_str());
+  }
 }
 
 // A request to end that comes while a save is writing its temporary file

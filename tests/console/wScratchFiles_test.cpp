@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -148,6 +149,41 @@ TEST_F(ScratchFilesTest, WhatCannotBeKept) {
   ForgetScratchFiles();
   RemoveScratchFiles();
   EXPECT_TRUE(fs::exists(Path("f.ans")));
+}
+
+// The signals held while a scratch file is made and kept are let through
+// again afterwards, and one held by the caller stays held.
+TEST_F(ScratchFilesTest, SignalsHeldWhileAFileIsMadeAreLetThroughAfter) {
+  const struct {
+    const char* What;
+    std::function<void()> Make;
+  } Cases[] = {
+      {"a scratch file written", [this] { ASSERT_TRUE(WriteScratchFile(2, Path("w.ans"), "x")); }},
+      {"a file made to write",
+       [] {
+         std::string Name = (fs::temp_directory_path() / "tarvello_scratch_made_XXXXXX").string();
+         bool Kept = false;
+         const int Fd = MakeScratchFileToWrite(2, Name, Kept);
+         ASSERT_GE(Fd, 0);
+         close(Fd);
+         EXPECT_TRUE(Kept);
+         RemoveScratchFile(2);
+         EXPECT_FALSE(fs::exists(Name));
+       }},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    sigset_t Caller, Before, After;
+    sigemptyset(&Caller);
+    sigaddset(&Caller, SIGUSR1);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &Caller, &Before), 0);
+    C.Make();
+    ASSERT_EQ(sigprocmask(SIG_SETMASK, &Before, &After), 0);
+    EXPECT_TRUE(sigismember(&After, SIGUSR1));
+    EXPECT_FALSE(sigismember(&After, SIGTERM));
+    EXPECT_FALSE(sigismember(&After, SIGUSR2));
+    RemoveScratchFiles();
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // leaves the document unsaved, Save File offers a native name of its own (a
 // .TVL name as it is), Open asks before it drops unsaved layers, a save onto
 // a link writes the file it names, a file the user may not write is left as
-// it was, a request to end leaves no temporary file, and the settings file
+// it was, a FIFO is never replaced, a hard-linked file or one in a
+// directory the user may not write is written in place, a file-size limit
+// fails a save without ending the editor, a name typed from the root is
+// taken as it is, a request to end leaves no temporary file, and the settings file
 // is written only as a whole, never through a link and never larger than it
 // is read.
 #include <sys/mount.h>
@@ -174,6 +177,38 @@ TEST_F(SavesOfAnUpperCaseTvl, SaveFileOffersTheSameNameAndWritesIt) {
   ASSERT_TRUE(T.WaitForExit()) << "Exit asked again after Save File\n" << T.Dump();
 }
 
+// The editor started under a file-size limit of 4096 bytes (ulimit -f 4),
+// with a native file larger than that to open.
+class SavesUnderAFileSizeLimit : public Saves {
+ protected:
+  void SetUp() override {
+    T.WriteFile("Pic.TVL", NativeLayer("Old"));
+    ASSERT_TRUE(T.Start("/usr/bin/prlimit", {"--fsize=4096", "--", TARVELLO_BIN}));
+    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+  }
+};
+
+// A save that the limit cuts short fails as a full disk does: the message,
+// the old file whole, no temporary file, and the editor goes on.
+TEST_F(SavesUnderAFileSizeLimit, SaveFileSaysSoAndTheEditorRunsOn) {
+  T.Write(Alt('o'));
+  OpenInDialog("Pic.TVL");
+  TypeTo("New", 4, 1);
+  Menu("ms", [&] { return T.ScreenContains("File Name"); });
+  TypeUntil(kTab + kTab + kEnter, [&] { return T.ScreenContains("File Exists. Overwrite?"); });
+  T.Write("y");
+  ASSERT_TRUE(T.WaitUntil([&] { return T.ScreenContains("Error Writing File!") || !T.Running(); })) << T.Dump();
+  ASSERT_TRUE(T.Running()) << T.Dump();
+  EXPECT_TRUE(T.ScreenContains("Error Writing File!"));
+  EXPECT_EQ(T.ReadFile("Pic.TVL"), NativeLayer("Old"));
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Writing File!"); });
+  TypeTo("!", 5, 1);
+  EXPECT_EQ(Text(1, 1, 4), "New!");
+  ExitEditor();
+}
+
 // Alt-S, ANSI, Name over an existing file answered Yes, preparation None.
 class SavesOverAFile : public Saves {
  protected:
@@ -184,6 +219,15 @@ class SavesOverAFile : public Saves {
     ASSERT_TRUE(T.WaitForText("File Exists. Overwrite?")) << T.Dump();
     TypeUntil("y", [&] { return T.ScreenContains("Clear Screen"); });
     T.Write(kEnter);
+  }
+  // "new" typed at the top left and saved over Name; waits until the file
+  // Written holds it, with no error shown.
+  void SaveNewOver(const std::string& Name, const std::string& Written) {
+    TypeTo("new", 4, 1);
+    SaveOver(Name);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.ReadFile(Written).find("new") != std::string::npos; })) << T.Dump();
+    Quiet();
+    EXPECT_FALSE(T.ScreenContains("Error Writing File!"));
   }
 };
 
@@ -196,11 +240,7 @@ class SavesOntoALink : public SavesOverAFile {
 };
 
 TEST_F(SavesOntoALink, WritesTheFileItNamesInItsFolderAndKeepsTheLink) {
-  TypeTo("new", 4, 1);
-  SaveOver("link.ans");
-  ASSERT_TRUE(T.WaitUntil([&] { return T.ReadFile("art/real.ans").find("new") != std::string::npos; })) << T.Dump();
-  Quiet();
-  EXPECT_FALSE(T.ScreenContains("Error Writing File!"));
+  SaveNewOver("link.ans", "art/real.ans");
   struct stat St {};
   ASSERT_EQ(lstat((T.Dir() + "/link.ans").c_str(), &St), 0);
   EXPECT_TRUE(S_ISLNK(St.st_mode));
@@ -208,6 +248,49 @@ TEST_F(SavesOntoALink, WritesTheFileItNamesInItsFolderAndKeepsTheLink) {
   ASSERT_GT(readlink((T.Dir() + "/link.ans").c_str(), To, sizeof To - 1), 0);
   EXPECT_STREQ(To, "art/real.ans");
   EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  ExitEditor();
+}
+
+// Names under which a save finds something else than one plain file: a
+// FIFO (never opened: the save would hang), and a file with a second name.
+class SavesOntoOddNames : public SavesOverAFile {
+  void BeforeStart() override {
+    ASSERT_EQ(mkfifo((T.Dir() + "/fifo.ans").c_str(), 0644), 0);
+    T.WriteFile("pic.ans", "old");
+    ASSERT_EQ(link((T.Dir() + "/pic.ans").c_str(), (T.Dir() + "/second.ans").c_str()), 0);
+  }
+};
+
+TEST_F(SavesOntoOddNames, AFifoIsLeftAsItWasAndTheSaveSaysSo) {
+  TypeTo("new", 4, 1);
+  SaveOver("fifo.ans");
+  ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
+  struct stat St {};
+  ASSERT_EQ(lstat((T.Dir() + "/fifo.ans").c_str(), &St), 0);
+  EXPECT_TRUE(S_ISFIFO(St.st_mode));
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Writing File!"); });
+  ExitEditor();
+}
+
+TEST_F(SavesOntoOddNames, AFileWithASecondHardLinkChangesUnderBothNames) {
+  SaveNewOver("pic.ans", "pic.ans");
+  EXPECT_EQ(T.ReadFile("second.ans"), T.ReadFile("pic.ans"));
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  ExitEditor();
+}
+
+class SavesToAnAbsoluteName : public Saves {
+  void BeforeStart() override { ASSERT_EQ(mkdir((T.Dir() + "/art").c_str(), 0755), 0); }
+};
+
+// A name typed from the root is the file written, not a name inside the
+// directory the dialog shows.
+TEST_F(SavesToAnAbsoluteName, WritesThatFile) {
+  TypeTo("new", 4, 1);
+  SaveAnsi(T.Dir() + "/art/abs.ans");
+  EXPECT_NE(T.ReadFile("art/abs.ans").find("new"), std::string::npos);
+  EXPECT_FALSE(T.ScreenContains("Error Writing File!"));
   ExitEditor();
 }
 
@@ -258,9 +341,57 @@ TEST_F(SavesOverAFile, ASigtermDuringASaveLeavesNoTemporaryFile) {
   EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
 }
 
+// The editor run as an ordinary user in a directory that user may not
+// write: the directory, but not the files in it, taken back from the user.
+class SavesAsAnOrdinaryUserInADirectoryOfRoots : public SavesAsAnOrdinaryUser {
+ protected:
+  void SetUp() override {
+    SavesAsAnOrdinaryUser::SetUp();
+    if (ordinary_user::RunningAsRoot()) {
+      ASSERT_EQ(chown(T.Dir().c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(chmod(T.Dir().c_str(), 0555), 0);
+  }
+  void TearDown() override { chmod(T.Dir().c_str(), 0755); }
+};
+
+// No new file can be made beside it, so the file is written in place.
+TEST_F(SavesAsAnOrdinaryUserInADirectoryOfRoots, AFileOfTheUsersIsWrittenInPlace) {
+  SaveNewOver("mine.ans", "mine.ans");
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  ExitEditor();
+}
+
 // The font tool on a collection the user may write, in a directory where
-// no temporary file can be made: the rename fails and says so.
-class FontEditsAsAnOrdinaryUser : public SavesAsAnOrdinaryUser {
+// no temporary file can be made: the collection is written in place.
+class FontEditsAsAnOrdinaryUser : public SavesAsAnOrdinaryUserInADirectoryOfRoots {
+ protected:
+  std::string Before;
+  void BeforeStart() override {
+    using namespace tdf_build;
+    Before = AsString(Collection({TFontSpec{"Blocks", 1, 2, {}}}));
+    T.WriteFile("main.tdf", Before);
+  }
+};
+
+TEST_F(FontEditsAsAnOrdinaryUser, ARenameIsWrittenInPlace) {
+  TypeUntil(Alt('f'), [&] { return T.ScreenContains(" Load Font "); });
+  TypeUntil(kEnter, [&] { return T.Row(1).find("Name: Blocks") != std::string::npos; });
+  TypeUntil("n", [&] { return T.Row(25).find("Up to 12 chars.") != std::string::npos; });
+  T.Write(kClearField + "Renamed" + kEnter);
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).find("Name: Renamed") != std::string::npos; })) << T.Dump();
+  Quiet();
+  EXPECT_FALSE(T.ScreenContains("Error Opening File!"));
+  const std::string After = T.ReadFile("main.tdf");
+  EXPECT_EQ(After.size(), Before.size());
+  EXPECT_NE(After.find("Renamed"), std::string::npos);
+  EXPECT_EQ(After.find("Blocks"), std::string::npos);
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+}
+
+// The font tool on a collection the user may no longer write: every edit
+// fails.
+class FontEditsOnAReadOnlyCollection : public SavesAsAnOrdinaryUser {
  protected:
   std::string Before;
   void BeforeStart() override {
@@ -270,20 +401,15 @@ class FontEditsAsAnOrdinaryUser : public SavesAsAnOrdinaryUser {
   }
   void SetUp() override {
     SavesAsAnOrdinaryUser::SetUp();
-    // The directory, but not the collection, taken back from the user.
-    if (ordinary_user::RunningAsRoot()) {
-      ASSERT_EQ(chown(T.Dir().c_str(), 0, 0), 0);
-    }
-    ASSERT_EQ(chmod(T.Dir().c_str(), 0555), 0);
+    ASSERT_EQ(chmod((T.Dir() + "/main.tdf").c_str(), 0444), 0);
   }
-  void TearDown() override { chmod(T.Dir().c_str(), 0755); }
 };
 
 // Each edit of the collection that cannot be written says so in a box that
 // stays until a key, and leaves the file and the directory as they were: the
 // font tool's name, spacing and type (one after the other in the tool), then
 // a block made a glyph of the font chosen with Enter.
-TEST_F(FontEditsAsAnOrdinaryUser, AnEditThatCannotBeWrittenSaysSoInABoxThatStays) {
+TEST_F(FontEditsOnAReadOnlyCollection, AnEditThatCannotBeWrittenSaysSoInABoxThatStays) {
   auto RowHas = [&](int Y, const std::string& S) { return T.Row(Y).find(S) != std::string::npos; };
   struct TCase {
     const char* Name;
@@ -316,8 +442,8 @@ TEST_F(FontEditsAsAnOrdinaryUser, AnEditThatCannotBeWrittenSaysSoInABoxThatStays
          TypeUntil(Alt('b') + kRight, [&] { return Bar().find("[M]ove") != std::string::npos; });
          TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
          TypeUntil("f", [&] { return T.ScreenContains(" TDF Chars "); });
-         TypeUntil(kEnter, [&] { return T.ScreenContains("Press a Key"); });
-         T.Write("x");
+         // A collection that may not be written is refused as the font is chosen.
+         T.Write(kEnter);
        },
        "Error Writing File!", [&] { return Bar().find("[C]lone") != std::string::npos; }},
   };
