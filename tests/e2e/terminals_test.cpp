@@ -242,19 +242,22 @@ TEST_F(EditorResized, AResizedWindowGetsTheWholeScreenBackFromTheShadowScreen) {
 
 // A window made too small in each kind of loop that waits for a key: the
 // screen is cleared but for the reason (again at each new size), the keys
-// typed meanwhile do nothing, and the window grown back shows the screen as
-// it was, with the loop still waiting for its own keys.
+// typed meanwhile do nothing (at once or long after the notice), and the
+// window grown back shows the screen as it was, with the loop still waiting
+// for its own keys.
 TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
   struct Case {
     const char* Name;
     std::string Open;  // the keys that bring up the loop
     std::function<bool(const TPtyTerminal&)> Shown;
     std::string Typed;  // keys that would change the picture or leave the loop
+    int TypedAfterMs = 0;  // how long after the notice they are typed
   };
   const std::string Enter(keybytes::Enter), Esc(keybytes::Esc);
   auto Normal = [](const TPtyTerminal& S) { return S.Row(25).find("Normal Mode") != std::string::npos; };
   const Case Cases[] = {
       {"key loop", "", Normal, "Zz" + kDown + Alt('n') + Enter},
+      {"key loop, typed after 300 ms", "", Normal, "Yy" + kDown + Alt('n') + Enter, 300},
       {"menu bar", Esc, [](const TPtyTerminal& S) { return S.Row(1).find(" File    Layer") != std::string::npos; }, Esc + Enter + "x"},
       {"dialog", Alt('x'), [](const TPtyTerminal& S) { return S.ScreenContains("Are you sure?"); }, kLeft + Enter},
       {"block mode", Alt('b'),
@@ -279,6 +282,7 @@ TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
     ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).substr(0, 53) == kTooSmall + "60x20"; })) << T.Dump();
     for (int Row = 2; Row <= 20; ++Row) EXPECT_EQ(T.Row(Row), std::string(80, ' ')) << "row " << Row;
     EXPECT_EQ(T.Attr(1, 1), 7);
+    T.Pause(C.TypedAfterMs);
     T.Write(C.Typed);
     T.Pause(100);
     T.Resize(70, 22);
@@ -305,7 +309,7 @@ TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
   SaveAnsi("pic.ans");
   const std::string Saved = T.ReadFile("pic.ans");
   EXPECT_NE(Saved.find("Hello"), std::string::npos);
-  for (const char Ch : {'Z', 'z', 'x', 'f', 'q'}) EXPECT_EQ(Saved.find(Ch), std::string::npos) << Ch;
+  for (const char Ch : {'Z', 'z', 'Y', 'y', 'x', 'f', 'q'}) EXPECT_EQ(Saved.find(Ch), std::string::npos) << Ch;
   ExitEditor();
   EXPECT_EQ(T.ExitCode(), 0);
 }
