@@ -48,8 +48,26 @@ bool StartupHooksInstalled = false;
 // faults (an abort, a bad memory access, a bad instruction or operation).
 const int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
                            SIGBUS, SIGFPE,  SIGILL, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
-// The handlers found before ours, put back before the signal goes on.
-struct sigaction PreviousActions[std::size(kEndSignals)];
+// The other signals whose default action ends the process (with the
+// real-time signals, whose numbers are known only at run time): each is a
+// request to end like SIGTERM.
+const int kOtherEndSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPIPE,
+#ifdef SIGSTKFLT
+                                SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                SIGPWR,
+#endif
+};
+// The range of the real-time signals, read once at start-up so that the
+// handlers need not ask the C library.
+int RealTimeMin = 0, RealTimeMax = -1;
+// The handlers found before ours, by signal number, put back before the
+// signal goes on.
+struct sigaction PreviousActions[NSIG];
+// Every signal the start-up handles: while one of its handlers runs, the
+// others wait, so that none is cut off halfway.
+sigset_t HandledSignals;
 
 volatile std::sig_atomic_t WindowSizeChanged = 0;
 
@@ -75,10 +93,26 @@ extern "C" void RestoreAtExit() {
   RemoveScratchFiles();
 }
 
-// The requests to end (the terminal closed, a kill, an interrupt) take this
-// run's scratch files with them; a fault leaves them, as what may be left of
-// the user's work.
-bool IsRequestToEnd(int Sig) { return Sig == SIGHUP || Sig == SIGTERM || Sig == SIGINT; }
+// Calls Use with every signal that ends the process unless it is handled.
+template <typename TUse>
+void ForEachEndSignal(TUse Use) {
+  for (const int Sig : kEndSignals) Use(Sig);
+  for (const int Sig : kOtherEndSignals) Use(Sig);
+  for (int Sig = RealTimeMin; Sig <= RealTimeMax; ++Sig) Use(Sig);
+}
+
+bool IsOtherEndSignal(int Sig) {
+  if (Sig >= RealTimeMin && Sig <= RealTimeMax) return true;
+  for (const int S : kOtherEndSignals)
+    if (S == Sig) return true;
+  return false;
+}
+
+// The requests to end (the terminal closed, a kill, an interrupt, any other
+// signal that ends a process unless it is handled) take this run's scratch
+// files with them; a fault or a quit leaves them, as what may be left of the
+// user's work.
+bool IsRequestToEnd(int Sig) { return Sig == SIGHUP || Sig == SIGTERM || Sig == SIGINT || IsOtherEndSignal(Sig); }
 
 extern "C" void NoteWindowSizeChange(int) { WindowSizeChanged = 1; }
 
@@ -115,9 +149,21 @@ extern "C" void RestoreOnSignal(int Sig) {
   if (IsRequestToEnd(Sig)) ClearScreenOnSignal();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
   if (IsRequestToEnd(Sig)) RemoveScratchFiles();
-  for (std::size_t I = 0; I < std::size(kEndSignals); ++I)
-    if (kEndSignals[I] == Sig) sigaction(Sig, &PreviousActions[I], nullptr);
+  if (Sig > 0 && Sig < NSIG) sigaction(Sig, &PreviousActions[Sig], nullptr);
   raise(Sig);
+}
+
+// Installs Handler for Sig with every handled signal held off while it runs.
+// With KeepIgnored a signal ignored at start stays ignored.
+void HandleSignal(int Sig, void (*Handler)(int), int Flags, bool KeepIgnored) {
+  struct sigaction& Old = PreviousActions[Sig];
+  if (sigaction(Sig, nullptr, &Old) != 0) return;
+  if (KeepIgnored && !(Old.sa_flags & SA_SIGINFO) && Old.sa_handler == SIG_IGN) return;
+  struct sigaction Act {};
+  Act.sa_handler = Handler;
+  Act.sa_mask = HandledSignals;
+  Act.sa_flags = Flags;
+  sigaction(Sig, &Act, nullptr);
 }
 
 }  // namespace
@@ -165,17 +211,11 @@ void TerminalStartup(int& Cols, int& Rows) {
     StartupHooksInstalled = true;
     SetTerminalCharset(ChooseTermCharsetFromEnvironment());
     std::atexit(RestoreAtExit);
-    for (std::size_t I = 0; I < std::size(kEndSignals); ++I) {
-      const int Sig = kEndSignals[I];
-      struct sigaction& Old = PreviousActions[I];
-      if (sigaction(Sig, nullptr, &Old) != 0) continue;
-      if (!(Old.sa_flags & SA_SIGINFO) && Old.sa_handler == SIG_IGN) continue;  // keep it ignored
-      struct sigaction Act {};
-      Act.sa_handler = RestoreOnSignal;
-      sigemptyset(&Act.sa_mask);
-      Act.sa_flags = SA_RESETHAND;
-      sigaction(Sig, &Act, nullptr);
-    }
+    RealTimeMin = SIGRTMIN;
+    RealTimeMax = SIGRTMAX;
+    sigemptyset(&HandledSignals);
+    ForEachEndSignal([](int Sig) { sigaddset(&HandledSignals, Sig); });
+    ForEachEndSignal([](int Sig) { HandleSignal(Sig, RestoreOnSignal, SA_RESETHAND, true); });
     // Only noted here; the program repaints when it next waits for a key.
     struct sigaction Act {};
     Act.sa_handler = NoteWindowSizeChange;

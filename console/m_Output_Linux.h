@@ -26,12 +26,22 @@ bool IsUnsafeCellByte(Byte Ch);
 
 // Process start-up: saves the settings of standard output (the first time),
 // makes the terminal raw and reads its size into Cols and Rows (80 by 25 when
-// it cannot be read). The saved settings are put back at exit and on SIGHUP,
-// SIGTERM, SIGINT, SIGQUIT and the fatal faults, which then end the process
-// as they would have. At exit and on SIGHUP, SIGTERM and SIGINT the scratch
-// files (wScratchFiles) are removed after the terminal is restored. On
-// SIGHUP, SIGTERM and SIGINT the screen is left as Exit leaves it: plain
-// attribute, cleared, cursor at the top left.
+// it cannot be read). From then on:
+// - at exit the saved settings are put back, then the scratch files
+//   (wScratchFiles) are removed;
+// - SIGHUP, SIGTERM, SIGINT and every other signal whose default action ends
+//   the process (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL,
+//   SIGPIPE, SIGSTKFLT, SIGPWR, the real-time signals) leave the screen as
+//   Exit leaves it (plain attribute, cleared, cursor at the top left), put
+//   the saved settings back, remove the scratch files and end the process
+//   by the same signal;
+// - SIGQUIT and the fatal faults (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+//   SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ) put the saved settings back and end
+//   the process as they would have, leaving the screen and the scratch files;
+// - SIGWINCH is noted for TakeWindowSizeChange.
+// A signal ignored at start stays ignored, and while one of these handlers
+// runs the other signals wait for it. Without a terminal on standard output
+// nothing is switched and nothing is sent.
 void TerminalStartup(int& Cols, int& Rows);
 
 // Puts the settings saved by TerminalStartup back; harmless to call again.

@@ -314,9 +314,10 @@ TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
   EXPECT_EQ(T.ExitCode(), 0);
 }
 
-// SIGTERM, SIGINT and SIGHUP with the terminal still there (also while the
-// window is too small) hand the terminal back as Exit does: plain colours, a
-// cleared screen, the cursor at the top left, the settings of before.
+// SIGTERM, SIGINT, SIGHUP and the other signals whose default action ends a
+// process, with the terminal still there (also while the window is too
+// small), hand the terminal back as Exit does: plain colours, a cleared
+// screen, the cursor at the top left, the settings of before.
 TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
   struct Case {
     const char* Name;
@@ -326,7 +327,10 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
   const Case Cases[] = {{"SIGTERM", SIGTERM, false},
                         {"SIGINT", SIGINT, false},
                         {"SIGHUP", SIGHUP, false},
-                        {"SIGTERM, window too small", SIGTERM, true}};
+                        {"SIGTERM, window too small", SIGTERM, true},
+                        {"SIGUSR1", SIGUSR1, false},
+                        {"SIGRTMAX", SIGRTMAX, false},
+                        {"SIGALRM, window too small", SIGALRM, true}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     TPtyTerminal T;
