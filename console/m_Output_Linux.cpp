@@ -39,9 +39,15 @@ void MakeRaw(termios& T) {
 
 std::string Num(int N) { return std::to_string(N); }
 
-// The settings found by the process start-up, put back on every way out.
+// The settings found by the process start-up, put back on every way out, and
+// the raw settings the start-up made of them, taken again after a stop.
 termios StartupTermInfo{};
+termios StartupRawTermInfo{};
 volatile std::sig_atomic_t HaveStartupTermInfo = 0;
+// Set while the run holds the terminal in raw mode: from the start-up until
+// the settings are put back for good. A stop hands the terminal back and a
+// continue takes it again only while it is set.
+volatile std::sig_atomic_t HoldingTerminal = 0;
 bool StartupHooksInstalled = false;
 
 // The signals that end the process: the requests to end and the fatal
@@ -70,10 +76,18 @@ struct sigaction PreviousActions[NSIG];
 sigset_t HandledSignals;
 
 volatile std::sig_atomic_t WindowSizeChanged = 0;
+volatile std::sig_atomic_t TerminalContinued = 0;
 
 // What Exit leaves on the terminal: the plain attribute, a cleared screen and
 // the cursor at the top left.
 constexpr char kPlainClearedScreen[] = "\x1b[0m\x1b[2J\x1b[H";
+
+// The character-set mode sent at start: the console's null mapping, so that
+// bytes 128..255 show as the font's CP437 glyphs. A UTF-8 terminal gets no
+// switch: its glyphs come as UTF-8.
+std::string_view CharsetMode(TTermCharset Charset) {
+  return Charset == TTermCharset::Utf8 ? std::string_view() : std::string_view("\x1b(U");
+}
 
 // Leaves the screen as Exit does, from a signal handler (poll and write are
 // safe there): one write, made only when the terminal takes it at once, so
@@ -145,6 +159,7 @@ const TCellTables& CellTables() {
 // signal raised again is delivered to it once this handler returns (a
 // fault repeats on its own when its instruction runs again).
 extern "C" void RestoreOnSignal(int Sig) {
+  HoldingTerminal = 0;  // handed back for good: a continue must not take it again
   // A request to end hands the terminal back as Exit does: the picture goes.
   if (IsRequestToEnd(Sig)) ClearScreenOnSignal();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
@@ -153,8 +168,37 @@ extern "C" void RestoreOnSignal(int Sig) {
   raise(Sig);
 }
 
-// Installs Handler for Sig with every handled signal held off while it runs.
-// With KeepIgnored a signal ignored at start stays ignored.
+// A stop from outside (job control's SIGTSTP) hands the terminal back as
+// Exit does, then stops the process. It stops by SIGSTOP, which no process
+// group drops: a SIGTSTP with its default action is dropped in a group that
+// no shell controls, and whoever sent the stop can continue the process.
+// The continue is handled once this handler is over (SIGCONT waits for it).
+// poll, write, tcsetattr and raise are safe in a signal handler.
+extern "C" void StopOnSignal(int) {
+  const int SavedErrno = errno;
+  if (HoldingTerminal) {
+    ClearScreenOnSignal();
+    tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
+  }
+  raise(SIGSTOP);
+  errno = SavedErrno;
+}
+
+// A continue (after any stop) makes the terminal raw again with the settings
+// of the start-up and notes that its screen is to be sent again; the program
+// does that when it next waits for a key.
+extern "C" void TakeTerminalOnContinue(int) {
+  const int SavedErrno = errno;
+  if (HoldingTerminal) {
+    tcsetattr(STDOUT_FILENO, TCSANOW, &StartupRawTermInfo);
+    TerminalContinued = 1;
+  }
+  errno = SavedErrno;
+}
+
+// Installs Handler for Sig with every handled signal held off while it runs
+// and no restart of the system call it cuts short, so that a blocked key
+// wait wakes up. With KeepIgnored a signal ignored at start stays ignored.
 void HandleSignal(int Sig, void (*Handler)(int), int Flags, bool KeepIgnored) {
   struct sigaction& Old = PreviousActions[Sig];
   if (sigaction(Sig, nullptr, &Old) != 0) return;
@@ -203,9 +247,10 @@ void TerminalStartup(int& Cols, int& Rows) {
     HaveStartupTermInfo = 1;
   }
   if (HaveStartupTermInfo) {
-    termios Raw = StartupTermInfo;
-    MakeRaw(Raw);
-    tcsetattr(STDOUT_FILENO, TCSANOW, &Raw);
+    StartupRawTermInfo = StartupTermInfo;
+    MakeRaw(StartupRawTermInfo);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &StartupRawTermInfo);
+    HoldingTerminal = 1;
   }
   if (!StartupHooksInstalled) {
     StartupHooksInstalled = true;
@@ -215,7 +260,12 @@ void TerminalStartup(int& Cols, int& Rows) {
     RealTimeMax = SIGRTMAX;
     sigemptyset(&HandledSignals);
     ForEachEndSignal([](int Sig) { sigaddset(&HandledSignals, Sig); });
+    sigaddset(&HandledSignals, SIGTSTP);
+    sigaddset(&HandledSignals, SIGCONT);
     ForEachEndSignal([](int Sig) { HandleSignal(Sig, RestoreOnSignal, SA_RESETHAND, true); });
+    HandleSignal(SIGTSTP, StopOnSignal, 0, true);
+    // Whatever stopped the process, the terminal is taken again.
+    HandleSignal(SIGCONT, TakeTerminalOnContinue, 0, false);
     // Only noted here; the program repaints when it next waits for a key.
     struct sigaction Act {};
     Act.sa_handler = NoteWindowSizeChange;
@@ -270,7 +320,14 @@ const TCellBytes* CellBytesFor(TTermCharset Charset) {
 }
 
 void TerminalRestore() {
+  HoldingTerminal = 0;
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
+}
+
+bool TakeTerminalContinued() {
+  if (!TerminalContinued) return false;
+  TerminalContinued = 0;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -285,8 +342,7 @@ TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink, TTermCharset Charset)
   WinBot = 25;
   ScreenSize = 25;
   PipeChar = '|';
-  // A UTF-8 terminal gets no character-set switch: its glyphs come as UTF-8.
-  RawWriteStr(Charset == TTermCharset::Utf8 ? "\x1b[0m" : "\x1b(U\x1b[0m");
+  RawWriteStr(std::string(CharsetMode(Charset)) + "\x1b[0m");
   ClearScreen();
 }
 
@@ -712,6 +768,11 @@ void TOutputLinux::Repaint() {
   BufAddStr("\x1b[0m\x1b[2J");
   TextAttr = 7;
   PutScreenImage(Image);
+}
+
+void TOutputLinux::SendCharsetMode() {
+  BufFlush();
+  RawWriteStr(CharsetMode(Charset));
 }
 
 void TOutputLinux::ShowNotice(std::string_view Text) {

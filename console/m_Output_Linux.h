@@ -38,13 +38,18 @@ bool IsUnsafeCellByte(Byte Ch);
 // - SIGQUIT and the fatal faults (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 //   SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ) put the saved settings back and end
 //   the process as they would have, leaving the screen and the scratch files;
+// - SIGTSTP (a stop from outside) leaves the screen as Exit does, puts the
+//   saved settings back and stops the process;
+// - SIGCONT (after any stop) makes the terminal raw again as the start-up
+//   did; TakeTerminalContinued tells the program to send its screen again;
 // - SIGWINCH is noted for TakeWindowSizeChange.
-// A signal ignored at start stays ignored, and while one of these handlers
-// runs the other signals wait for it. Without a terminal on standard output
-// nothing is switched and nothing is sent.
+// A signal ignored at start stays ignored (SIGCONT is always watched), and
+// while one of these handlers runs the other signals wait for it. Without a
+// terminal on standard output nothing is switched and nothing is sent.
 void TerminalStartup(int& Cols, int& Rows);
 
-// Puts the settings saved by TerminalStartup back; harmless to call again.
+// Puts the settings saved by TerminalStartup back for good (a continue no
+// longer takes the terminal again); harmless to call again.
 void TerminalRestore();
 
 // The window size of standard output; false when it cannot be read.
@@ -64,6 +69,11 @@ bool TerminalEnsureSize(int& Cols, int& Rows);
 // True once after each change of the window size (SIGWINCH, watched from
 // TerminalStartup on).
 bool TakeWindowSizeChange();
+
+// True once after each continue of the process (SIGCONT) while the start-up
+// holds the terminal: the terminal is raw again and has lost its picture
+// (and the character-set mode) to whatever ran while the process was stopped.
+bool TakeTerminalContinued();
 
 // The terminal's resize request: Rows rows of 80 columns.
 std::string ResizeRequest(int Rows);
@@ -158,6 +168,9 @@ class TOutputLinux {
   // leaves attribute and cursor as they were: for a terminal that has lost
   // its picture (its window was resized). The shadow screen is unchanged.
   void Repaint();
+  // Sends what is queued, then the character-set mode of the start again
+  // (nothing for UTF-8): for a terminal taken back after a stop.
+  void SendCharsetMode();
   // Sends what is queued, then Text alone on a cleared terminal in the plain
   // colours, for a window that cannot show the screen. The shadow screen,
   // attribute and cursor fields are left as they were: Repaint brings the

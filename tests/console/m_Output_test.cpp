@@ -1072,6 +1072,61 @@ TEST(OutputTerminal, ASecondSignalWaitsForTheHandlerOfTheFirst) {
   EXPECT_EQ(Received(P), "\x1b[0m\x1b[2J\x1b[H");
 }
 
+// A stop from outside (SIGTSTP) hands the terminal back as Exit does and
+// stops the process; a continue makes it raw again with the very settings of
+// the start-up and is noted once for the repaint. A SIGSTOP from elsewhere
+// leaves the terminal as it is, and its continue takes it again all the
+// same. A SIGTSTP ignored at start stops nothing.
+TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
+  struct Case {
+    const char* Name;
+    int Signal;
+    bool IgnoredAtStart;
+    bool CookedWhileStopped;
+    std::string SentAtStop;
+  };
+  const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
+  const Case Cases[] = {{"SIGTSTP", SIGTSTP, false, true, Cleared},
+                        {"SIGSTOP", SIGSTOP, false, false, ""},
+                        {"SIGTSTP ignored at start", SIGTSTP, true, false, ""}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Pty P;
+    ASSERT_GE(P.Slave, 0);
+    std::fflush(nullptr);
+    const int Sig = C.Signal;
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+      dup2(P.Slave, STDOUT_FILENO);
+      signal(SIGTSTP, C.IgnoredAtStart ? SIG_IGN : SIG_DFL);
+      int Cols = 0, Rows = 0;
+      TerminalStartup(Cols, Rows);
+      termios Raw{};
+      tcgetattr(STDOUT_FILENO, &Raw);
+      raise(Sig);  // returns once the process is continued
+      termios After{};
+      tcgetattr(STDOUT_FILENO, &After);
+      if (std::memcmp(&Raw, &After, sizeof Raw) != 0) _exit(2);
+      const bool Noted = TakeTerminalContinued();
+      if (Noted == C.IgnoredAtStart) _exit(3);
+      if (TakeTerminalContinued()) _exit(4);  // once only
+      _exit(0);
+    }
+    int Status = 0;
+    if (C.IgnoredAtStart) {
+      ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+    } else {
+      ASSERT_EQ(waitpid(Pid, &Status, WUNTRACED), Pid);
+      ASSERT_TRUE(WIFSTOPPED(Status)) << Status;
+      EXPECT_EQ(P.Cooked(), C.CookedWhileStopped);
+      EXPECT_EQ(Received(P), C.SentAtStop);
+      kill(Pid, SIGCONT);
+      ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+    }
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  }
+}
+
 TEST(OutputTerminal, WithoutATerminalNothingIsSwitched) {
   const int Null = open("/dev/null", O_WRONLY);
   ASSERT_GE(Null, 0);
@@ -1087,13 +1142,13 @@ TEST(OutputTerminal, WithoutATerminalNothingIsSwitched) {
 }
 
 // With standard output on a file, not a terminal, the signals that end the
-// process write nothing into it.
+// process or stop it write nothing into it.
 TEST(OutputTerminal, WithOutputOnAFileTheSignalsWriteNothingIntoIt) {
   const struct {
     const char* Name;
     int Signal;
   } Cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGUSR1", SIGUSR1},
-               {"SIGRTMIN", SIGRTMIN}};
+               {"SIGRTMIN", SIGRTMIN}, {"SIGTSTP", SIGTSTP}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     TempDir Dir;
@@ -1110,12 +1165,19 @@ TEST(OutputTerminal, WithOutputOnAFileTheSignalsWriteNothingIntoIt) {
       int Cols = 0, Rows = 0;
       TerminalStartup(Cols, Rows);
       raise(Sig);
-      _exit(3);  // not reached: the signal ends the process
+      _exit(Sig == SIGTSTP ? 0 : 3);  // only a stop comes back
     }
     close(Fd);
     int Status = 0;
-    ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
-    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << Status;
+    ASSERT_EQ(waitpid(Pid, &Status, WUNTRACED), Pid);
+    if (Sig == SIGTSTP) {
+      EXPECT_TRUE(WIFSTOPPED(Status)) << Status;
+      kill(Pid, SIGCONT);
+      ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+      EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << Status;
+    }
     struct stat St {};
     ASSERT_EQ(stat(Name.c_str(), &St), 0);
     EXPECT_EQ(St.st_size, 0);

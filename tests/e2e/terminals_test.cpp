@@ -365,6 +365,101 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
   }
 }
 
+// ---- a stop from outside ----------------------------------------------------------
+
+// A stop as job control sends it (SIGTSTP) hands the terminal back as Exit
+// does and stops the editor; SIGCONT takes the terminal again: raw with the
+// settings of the start, the character-set mode of the start (none on a
+// UTF-8 terminal), the whole screen sent again without waiting for a key,
+// and the next key answered at once. A SIGSTOP from elsewhere leaves the
+// terminal as it is; its continue repaints all the same. A window made too
+// small while the editor was stopped says why when it is continued and
+// drops the keys typed until it grows.
+TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
+  struct Case {
+    const char* Name;
+    int Signal;  // the stop
+    bool Utf8;  // a UTF-8 terminal emulator
+    bool SmallOnContinue;
+  };
+  const Case Cases[] = {{"SIGTSTP", SIGTSTP, false, false},
+                        {"SIGTSTP, UTF-8 terminal", SIGTSTP, true, false},
+                        {"SIGSTOP", SIGSTOP, false, false},
+                        {"SIGTSTP, window too small on continue", SIGTSTP, false, true}};
+  const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPtyTerminal T;
+    if (C.Utf8) T.UseUtf8Terminal();
+    ASSERT_TRUE(T.Start(TARVELLO_BIN));
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    // A picture on a blue background: the terminal is left in that colour.
+    T.Write(Alt('w') + "Hello\rW" + kRight);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find(PosText(3, 2)) != std::string::npos; })) << T.Dump();
+    T.WaitForQuiet(60);
+    const TScreenShot Before = Shot(T);
+    ASSERT_EQ(T.Attr(1, 1), 0x17) << T.Dump();
+    termios Raw{};
+    ASSERT_TRUE(T.GetTermios(Raw));
+    ASSERT_FALSE(SameTermios(Raw, T.InitialTermios()));
+
+    const std::size_t AtStop = T.Mark();
+    kill(T.Pid(), C.Signal);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Stopped(); })) << T.Dump();
+    T.Pause(50);
+    termios WhileStopped{};
+    ASSERT_TRUE(T.GetTermios(WhileStopped));
+    if (C.Signal == SIGTSTP) {
+      EXPECT_TRUE(SameTermios(WhileStopped, T.InitialTermios()));
+      EXPECT_EQ(T.RawSince(AtStop), Cleared) << T.Dump();
+      for (int Y = 1; Y <= 25; ++Y)
+        for (int X = 1; X <= 80; ++X) {
+          ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
+          ASSERT_EQ(T.Attr(X, Y), 7) << X << "," << Y << "\n" << T.Dump();
+        }
+      EXPECT_EQ(T.CursorX(), 1);
+      EXPECT_EQ(T.CursorY(), 1);
+    } else {
+      EXPECT_TRUE(SameTermios(WhileStopped, Raw));
+      EXPECT_EQ(T.RawSince(AtStop), "") << T.Dump();
+    }
+    EXPECT_TRUE(T.Running());
+
+    if (C.SmallOnContinue) T.Resize(60, 20);
+    const std::size_t AtContinue = T.Mark();
+    kill(T.Pid(), SIGCONT);
+    if (C.SmallOnContinue) {
+      ASSERT_TRUE(T.WaitForText(kTooSmall + "60x20")) << T.Dump();
+      T.Write("Zz" + kDown);
+      T.Pause(100);
+      T.Resize(80, 25);
+    }
+    EXPECT_TRUE(T.WaitUntil([&] { return Shot(T) == Before; })) << FirstDifference(Shot(T), Before) << "\n"
+                                                               << T.Dump();
+    T.WaitForQuiet(60);
+    EXPECT_TRUE(Shot(T) == Before) << FirstDifference(Shot(T), Before) << "\n" << T.Dump();
+    EXPECT_EQ(T.CursorX(), 3);
+    EXPECT_EQ(T.CursorY(), 2);
+    const std::string Sent = T.RawSince(AtContinue);
+    EXPECT_EQ(Sent.rfind(C.Utf8 ? "\x1b[0m\x1b[2J" : "\x1b(U\x1b[0m\x1b[2J", 0), 0u) << T.Dump();
+    if (C.Utf8) {
+      EXPECT_EQ(Sent.find("\x1b(U"), std::string::npos) << T.Dump();
+    }
+    termios Now{};
+    ASSERT_TRUE(T.GetTermios(Now));
+    EXPECT_TRUE(SameTermios(Now, Raw));
+
+    // A key is read as it is typed, not once a line is ended.
+    T.Write("!");
+    EXPECT_TRUE(T.WaitUntil([&] { return T.Row(25).find(PosText(4, 2)) != std::string::npos; })) << T.Dump();
+    EXPECT_EQ(T.Char(3, 2), '!');
+    EXPECT_EQ(T.Row(1).substr(0, 6), "Hello ");
+    ExitThroughTheQuestion(T);
+    EXPECT_EQ(T.ExitCode(), 0);
+  }
+}
+
 // ---- no terminal ----------------------------------------------------------------
 
 struct TRun {
