@@ -39,9 +39,15 @@ void MakeRaw(termios& T) {
 
 std::string Num(int N) { return std::to_string(N); }
 
-// The settings found by the process start-up, put back on every way out.
+// The settings found by the process start-up, put back on every way out, and
+// the raw settings the start-up made of them, taken again after a stop.
 termios StartupTermInfo{};
+termios StartupRawTermInfo{};
 volatile std::sig_atomic_t HaveStartupTermInfo = 0;
+// Set while the run holds the terminal in raw mode: from the start-up until
+// the settings are put back for good. A stop hands the terminal back and a
+// continue takes it again only while it is set.
+volatile std::sig_atomic_t HoldingTerminal = 0;
 bool StartupHooksInstalled = false;
 
 // The signals that end the process: the requests to end and the fatal
@@ -50,14 +56,40 @@ bool StartupHooksInstalled = false;
 // fails (EFBIG) as a write to a full disk does, and the save says so.
 const int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGABRT, SIGSEGV,
                            SIGBUS, SIGFPE,  SIGILL, SIGTRAP, SIGSYS,  SIGXCPU};
-// The handlers found before ours, put back before the signal goes on.
-struct sigaction PreviousActions[std::size(kEndSignals)];
+// The other signals whose default action ends the process (with the
+// real-time signals, whose numbers are known only at run time): each is a
+// request to end like SIGTERM.
+const int kOtherEndSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGPIPE,
+#ifdef SIGSTKFLT
+                                SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                SIGPWR,
+#endif
+};
+// The range of the real-time signals, read once at start-up so that the
+// handlers need not ask the C library.
+int RealTimeMin = 0, RealTimeMax = -1;
+// The handlers found before ours, by signal number, put back before the
+// signal goes on.
+struct sigaction PreviousActions[NSIG];
+// Every signal the start-up handles: while one of its handlers runs, the
+// others wait, so that none is cut off halfway.
+sigset_t HandledSignals;
 
 volatile std::sig_atomic_t WindowSizeChanged = 0;
+volatile std::sig_atomic_t TerminalContinued = 0;
 
 // What Exit leaves on the terminal: the plain attribute, a cleared screen and
 // the cursor at the top left.
 constexpr char kPlainClearedScreen[] = "\x1b[0m\x1b[2J\x1b[H";
+
+// The character-set mode sent at start: the console's null mapping, so that
+// bytes 128..255 show as the font's CP437 glyphs. A UTF-8 terminal gets no
+// switch: its glyphs come as UTF-8.
+std::string_view CharsetMode(TTermCharset Charset) {
+  return Charset == TTermCharset::Utf8 ? std::string_view() : std::string_view("\x1b(U");
+}
 
 // Leaves the screen as Exit does, from a signal handler (poll and write are
 // safe there): one write, made only when the terminal takes it at once, so
@@ -77,10 +109,26 @@ extern "C" void RestoreAtExit() {
   RemoveScratchFiles();
 }
 
-// The requests to end (the terminal closed, a kill, an interrupt) take this
-// run's scratch files with them; a fault leaves them, as what may be left of
-// the user's work.
-bool IsRequestToEnd(int Sig) { return Sig == SIGHUP || Sig == SIGTERM || Sig == SIGINT; }
+// Calls Use with every signal that ends the process unless it is handled.
+template <typename TUse>
+void ForEachEndSignal(TUse Use) {
+  for (const int Sig : kEndSignals) Use(Sig);
+  for (const int Sig : kOtherEndSignals) Use(Sig);
+  for (int Sig = RealTimeMin; Sig <= RealTimeMax; ++Sig) Use(Sig);
+}
+
+bool IsOtherEndSignal(int Sig) {
+  if (Sig >= RealTimeMin && Sig <= RealTimeMax) return true;
+  for (const int S : kOtherEndSignals)
+    if (S == Sig) return true;
+  return false;
+}
+
+// The requests to end (the terminal closed, a kill, an interrupt, any other
+// signal that ends a process unless it is handled) take this run's scratch
+// files with them; a fault or a quit leaves them, as what may be left of the
+// user's work.
+bool IsRequestToEnd(int Sig) { return Sig == SIGHUP || Sig == SIGTERM || Sig == SIGINT || IsOtherEndSignal(Sig); }
 
 extern "C" void NoteWindowSizeChange(int) { WindowSizeChanged = 1; }
 
@@ -113,13 +161,55 @@ const TCellTables& CellTables() {
 // signal raised again is delivered to it once this handler returns (a
 // fault repeats on its own when its instruction runs again).
 extern "C" void RestoreOnSignal(int Sig) {
+  HoldingTerminal = 0;  // handed back for good: a continue must not take it again
   // A request to end hands the terminal back as Exit does: the picture goes.
   if (IsRequestToEnd(Sig)) ClearScreenOnSignal();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
   if (IsRequestToEnd(Sig)) RemoveScratchFiles();
-  for (std::size_t I = 0; I < std::size(kEndSignals); ++I)
-    if (kEndSignals[I] == Sig) sigaction(Sig, &PreviousActions[I], nullptr);
+  if (Sig > 0 && Sig < NSIG) sigaction(Sig, &PreviousActions[Sig], nullptr);
   raise(Sig);
+}
+
+// A stop from outside (job control's SIGTSTP) hands the terminal back as
+// Exit does, then stops the process. It stops by SIGSTOP, which no process
+// group drops: a SIGTSTP with its default action is dropped in a group that
+// no shell controls, and whoever sent the stop can continue the process.
+// The continue is handled once this handler is over (SIGCONT waits for it).
+// poll, write, tcsetattr and raise are safe in a signal handler.
+extern "C" void StopOnSignal(int) {
+  const int SavedErrno = errno;
+  if (HoldingTerminal) {
+    ClearScreenOnSignal();
+    tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
+  }
+  raise(SIGSTOP);
+  errno = SavedErrno;
+}
+
+// A continue (after any stop) makes the terminal raw again with the settings
+// of the start-up and notes that its screen is to be sent again; the program
+// does that when it next waits for a key.
+extern "C" void TakeTerminalOnContinue(int) {
+  const int SavedErrno = errno;
+  if (HoldingTerminal) {
+    tcsetattr(STDOUT_FILENO, TCSANOW, &StartupRawTermInfo);
+    TerminalContinued = 1;
+  }
+  errno = SavedErrno;
+}
+
+// Installs Handler for Sig with every handled signal held off while it runs
+// and no restart of the system call it cuts short, so that a blocked key
+// wait wakes up. With KeepIgnored a signal ignored at start stays ignored.
+void HandleSignal(int Sig, void (*Handler)(int), int Flags, bool KeepIgnored) {
+  struct sigaction& Old = PreviousActions[Sig];
+  if (sigaction(Sig, nullptr, &Old) != 0) return;
+  if (KeepIgnored && !(Old.sa_flags & SA_SIGINFO) && Old.sa_handler == SIG_IGN) return;
+  struct sigaction Act {};
+  Act.sa_handler = Handler;
+  Act.sa_mask = HandledSignals;
+  Act.sa_flags = Flags;
+  sigaction(Sig, &Act, nullptr);
 }
 
 }  // namespace
@@ -159,25 +249,26 @@ void TerminalStartup(int& Cols, int& Rows) {
     HaveStartupTermInfo = 1;
   }
   if (HaveStartupTermInfo) {
-    termios Raw = StartupTermInfo;
-    MakeRaw(Raw);
-    tcsetattr(STDOUT_FILENO, TCSANOW, &Raw);
+    StartupRawTermInfo = StartupTermInfo;
+    MakeRaw(StartupRawTermInfo);
+    tcsetattr(STDOUT_FILENO, TCSANOW, &StartupRawTermInfo);
+    HoldingTerminal = 1;
   }
   if (!StartupHooksInstalled) {
     StartupHooksInstalled = true;
     SetTerminalCharset(ChooseTermCharsetFromEnvironment());
     std::atexit(RestoreAtExit);
-    for (std::size_t I = 0; I < std::size(kEndSignals); ++I) {
-      const int Sig = kEndSignals[I];
-      struct sigaction& Old = PreviousActions[I];
-      if (sigaction(Sig, nullptr, &Old) != 0) continue;
-      if (!(Old.sa_flags & SA_SIGINFO) && Old.sa_handler == SIG_IGN) continue;  // keep it ignored
-      struct sigaction Act {};
-      Act.sa_handler = RestoreOnSignal;
-      sigemptyset(&Act.sa_mask);
-      Act.sa_flags = SA_RESETHAND;
-      sigaction(Sig, &Act, nullptr);
-    }
+    RealTimeMin = SIGRTMIN;
+    RealTimeMax = SIGRTMAX;
+    sigemptyset(&HandledSignals);
+    ForEachEndSignal([](int Sig) { sigaddset(&HandledSignals, Sig); });
+    sigaddset(&HandledSignals, SIGTSTP);
+    sigaddset(&HandledSignals, SIGCONT);
+    ForEachEndSignal([](int Sig) { HandleSignal(Sig, RestoreOnSignal, SA_RESETHAND, true); });
+    HandleSignal(SIGTSTP, StopOnSignal, 0, true);
+    // Whatever stopped the process, the terminal is taken again.
+    HandleSignal(SIGCONT, TakeTerminalOnContinue, 0, false);
+    // A file-size limit only makes a write fail (EFBIG), and the save says so.
     std::signal(SIGXFSZ, SIG_IGN);
     // Only noted here; the program repaints when it next waits for a key.
     struct sigaction Act {};
@@ -233,7 +324,14 @@ const TCellBytes* CellBytesFor(TTermCharset Charset) {
 }
 
 void TerminalRestore() {
+  HoldingTerminal = 0;
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
+}
+
+bool TakeTerminalContinued() {
+  if (!TerminalContinued) return false;
+  TerminalContinued = 0;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -248,8 +346,7 @@ TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink, TTermCharset Charset)
   WinBot = 25;
   ScreenSize = 25;
   PipeChar = '|';
-  // A UTF-8 terminal gets no character-set switch: its glyphs come as UTF-8.
-  RawWriteStr(Charset == TTermCharset::Utf8 ? "\x1b[0m" : "\x1b(U\x1b[0m");
+  RawWriteStr(std::string(CharsetMode(Charset)) + "\x1b[0m");
   ClearScreen();
 }
 
@@ -675,6 +772,11 @@ void TOutputLinux::Repaint() {
   BufAddStr("\x1b[0m\x1b[2J");
   TextAttr = 7;
   PutScreenImage(Image);
+}
+
+void TOutputLinux::SendCharsetMode() {
+  BufFlush();
+  RawWriteStr(CharsetMode(Charset));
 }
 
 void TOutputLinux::ShowNotice(std::string_view Text) {

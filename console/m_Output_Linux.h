@@ -26,15 +26,32 @@ bool IsUnsafeCellByte(Byte Ch);
 
 // Process start-up: saves the settings of standard output (the first time),
 // makes the terminal raw and reads its size into Cols and Rows (80 by 25 when
-// it cannot be read). The saved settings are put back at exit and on SIGHUP,
-// SIGTERM, SIGINT, SIGQUIT and the fatal faults, which then end the process
-// as they would have. At exit and on SIGHUP, SIGTERM and SIGINT the scratch
-// files (wScratchFiles) are removed after the terminal is restored. On
-// SIGHUP, SIGTERM and SIGINT the screen is left as Exit leaves it: plain
-// attribute, cleared, cursor at the top left.
+// it cannot be read). From then on:
+// - at exit the saved settings are put back, then the scratch files
+//   (wScratchFiles) are removed;
+// - SIGHUP, SIGTERM, SIGINT and every other signal whose default action ends
+//   the process (SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL,
+//   SIGPIPE, SIGSTKFLT, SIGPWR, the real-time signals) leave the screen as
+//   Exit leaves it (plain attribute, cleared, cursor at the top left), put
+//   the saved settings back, remove the scratch files and end the process
+//   by the same signal;
+// - SIGQUIT and the fatal faults (SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+//   SIGTRAP, SIGSYS, SIGXCPU) put the saved settings back and end the
+//   process as they would have, leaving the screen and the scratch files;
+// - SIGXFSZ is ignored: a write past the file-size limit fails (EFBIG), as
+//   one to a full disk does, and the save that made it says so;
+// - SIGTSTP (a stop from outside) leaves the screen as Exit does, puts the
+//   saved settings back and stops the process;
+// - SIGCONT (after any stop) makes the terminal raw again as the start-up
+//   did; TakeTerminalContinued tells the program to send its screen again;
+// - SIGWINCH is noted for TakeWindowSizeChange.
+// A signal ignored at start stays ignored (SIGCONT is always watched), and
+// while one of these handlers runs the other signals wait for it. Without a
+// terminal on standard output nothing is switched and nothing is sent.
 void TerminalStartup(int& Cols, int& Rows);
 
-// Puts the settings saved by TerminalStartup back; harmless to call again.
+// Puts the settings saved by TerminalStartup back for good (a continue no
+// longer takes the terminal again); harmless to call again.
 void TerminalRestore();
 
 // The window size of standard output; false when it cannot be read.
@@ -54,6 +71,11 @@ bool TerminalEnsureSize(int& Cols, int& Rows);
 // True once after each change of the window size (SIGWINCH, watched from
 // TerminalStartup on).
 bool TakeWindowSizeChange();
+
+// True once after each continue of the process (SIGCONT) while the start-up
+// holds the terminal: the terminal is raw again and has lost its picture
+// (and the character-set mode) to whatever ran while the process was stopped.
+bool TakeTerminalContinued();
 
 // The terminal's resize request: Rows rows of 80 columns.
 std::string ResizeRequest(int Rows);
@@ -148,6 +170,9 @@ class TOutputLinux {
   // leaves attribute and cursor as they were: for a terminal that has lost
   // its picture (its window was resized). The shadow screen is unchanged.
   void Repaint();
+  // Sends what is queued, then the character-set mode of the start again
+  // (nothing for UTF-8): for a terminal taken back after a stop.
+  void SendCharsetMode();
   // Sends what is queued, then Text alone on a cleared terminal in the plain
   // colours, for a window that cannot show the screen. The shadow screen,
   // attribute and cursor fields are left as they were: Repaint brings the

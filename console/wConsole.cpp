@@ -401,18 +401,26 @@ Byte FindFileParam(Byte Start) {
 }
 
 void RepaintIfResized() {
-  if (!TakeWindowSizeChange() || ConsoleOut == nullptr) return;
+  // Both are taken: a continue and a resize together need one repaint.
+  const bool Continued = TakeTerminalContinued();
+  const bool Resized = TakeWindowSizeChange();
+  if (!(Continued || Resized) || ConsoleOut == nullptr) return;
   // While the window is too small it says why, again after every change of
-  // its size, and every key typed is dropped: none may act on a screen that
-  // cannot be seen. The size is looked at after each short wait, so a change
-  // noted just before a wait began is never missed for long.
+  // its size and every continue, and every key typed is dropped: none may
+  // act on a screen that cannot be seen. The size is looked at after each
+  // short wait, so a change noted just before a wait began is never missed
+  // for long. A terminal taken back after a stop gets the character-set mode
+  // of the start again before anything is drawn.
   constexpr int kSmallWindowWaitMS = 100;
+  if (Continued) ConsoleOut->SendCharsetMode();
   int Cols = 0, Rows = 0;
   bool Show = true;
   while (ReadWindowSize(Cols, Rows) && !WindowFits(Cols, Rows)) {
     if (Show) ConsoleOut->ShowNotice(WindowTooSmallText(Cols, Rows));
     if (ConsoleIn != nullptr && !ConsoleIn->DropKeys(kSmallWindowWaitMS)) return;
-    Show = TakeWindowSizeChange();
+    const bool ContinuedAgain = TakeTerminalContinued();
+    if (ContinuedAgain) ConsoleOut->SendCharsetMode();
+    Show = TakeWindowSizeChange() || ContinuedAgain;
   }
   ConsoleOut->Repaint();
 }

@@ -121,11 +121,13 @@ void AppendLine(const std::string& FileName, std::string_view Line);
 void SetProgramArgs(int Argc, const char* const* Argv);
 Byte FindFileParam(Byte Start);
 
-// When the terminal's window has changed size since the last call, the whole
-// screen is sent again from the shadow screen. A window smaller than 80 by 25
-// is first cleared and told why (the text the editor refuses to start with),
-// and the call returns only once the window has grown, dropping every key
-// typed meanwhile. The keyboard object calls it whenever a key is awaited or
+// When the terminal's window has changed size since the last call, or the
+// process has been continued after a stop (the terminal taken back: the
+// character-set mode of the start is sent first), the whole screen is sent
+// again from the shadow screen. A window smaller than 80 by 25 is first
+// cleared and told why (the text the editor refuses to start with), and the
+// call returns only once the window has grown, dropping every key typed
+// meanwhile. The keyboard object calls it whenever a key is awaited or
 // polled for, so every loop that reads keys is covered.
 void RepaintIfResized();
 // Argument N of the program (0 is the program itself); "" when there is none.

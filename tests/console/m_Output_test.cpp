@@ -2,6 +2,7 @@
 // write), the shadow screen, the images, raw mode and the start-up terminal
 // handling (on a pseudo-terminal in a child process).
 #include "m_Output.h"
+#include "wScratchFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -955,44 +958,172 @@ TEST(OutputTerminal, AWindowSizeChangeIsNotedOnce) {
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 }
 
-// Every way out restores the terminal settings; the requests to end also
-// leave the screen as Exit does (the picture gone, the colours plain, the
-// cursor at the top left), while a normal exit leaves that to the program
-// and a quit leaves the screen as the fault found it.
+// What has reached the master side of P so far.
+std::string Received(const Pty& P) {
+  fcntl(P.Master, F_SETFL, fcntl(P.Master, F_GETFL) | O_NONBLOCK);
+  std::string Got;
+  char Buf[256];
+  for (ssize_t N; (N = read(P.Master, Buf, sizeof Buf)) > 0;) Got.append(Buf, static_cast<std::size_t>(N));
+  return Got;
+}
+
+// A fresh directory for one test's files, removed with what it holds.
+struct TempDir {
+  std::string Path;
+  TempDir() {
+    std::string Templ = "/tmp/tarvello-output-XXXXXX";
+    if (mkdtemp(Templ.data()) != nullptr) Path = Templ;
+  }
+  ~TempDir() {
+    std::error_code Ignored;
+    if (!Path.empty()) std::filesystem::remove_all(Path, Ignored);
+  }
+};
+
+// Every way out restores the terminal settings; the requests to end (every
+// signal whose default action ends the process, but for the quit and the
+// faults) also leave the screen as Exit does (the picture gone, the colours
+// plain, the cursor at the top left) and take the scratch files with them,
+// while a normal exit leaves the screen to the program and a quit leaves the
+// screen and the scratch files as the fault found them. A signal ignored at
+// start stays ignored.
 TEST(OutputTerminal, EveryWayOutRestoresTheTerminal) {
   struct Case {
-    const char* Name;
+    std::string Name;
     int Signal;  // 0: normal exit
     std::string Sent;  // what reaches the terminal on the way out
+    bool ScratchGone;
+    bool IgnoredAtStart = false;
   };
   const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
-  const Case Cases[] = {{"exit", 0, ""},
-                        {"SIGHUP", SIGHUP, Cleared},
-                        {"SIGTERM", SIGTERM, Cleared},
-                        {"SIGINT", SIGINT, Cleared},
-                        {"SIGQUIT", SIGQUIT, ""}};
+  const Case Cases[] = {{"exit", 0, "", true},
+                        {"SIGHUP", SIGHUP, Cleared, true},
+                        {"SIGTERM", SIGTERM, Cleared, true},
+                        {"SIGINT", SIGINT, Cleared, true},
+                        {"SIGQUIT", SIGQUIT, "", false},
+                        {"SIGUSR1", SIGUSR1, Cleared, true},
+                        {"SIGUSR2", SIGUSR2, Cleared, true},
+                        {"SIGALRM", SIGALRM, Cleared, true},
+                        {"SIGVTALRM", SIGVTALRM, Cleared, true},
+                        {"SIGPROF", SIGPROF, Cleared, true},
+                        {"SIGPOLL", SIGPOLL, Cleared, true},
+                        {"SIGPIPE", SIGPIPE, Cleared, true},
+                        {"SIGSTKFLT", SIGSTKFLT, Cleared, true},
+                        {"SIGPWR", SIGPWR, Cleared, true},
+                        {"SIGRTMIN", SIGRTMIN, Cleared, true},
+                        {"SIGRTMIN+5", SIGRTMIN + 5, Cleared, true},
+                        {"SIGRTMAX", SIGRTMAX, Cleared, true},
+                        {"SIGUSR1 ignored at start", SIGUSR1, "", true, true},
+                        {"SIGPIPE ignored at start", SIGPIPE, "", true, true}};
   for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
     Pty P;
     ASSERT_GE(P.Slave, 0);
+    TempDir Dir;
+    ASSERT_FALSE(Dir.Path.empty());
+    const std::string Scratch = Dir.Path + "/undo1.ans";
     const int Sig = C.Signal;
-    const int Status = RunWithStdout(P.Slave, [Sig] {
+    const bool Ignored = C.IgnoredAtStart;
+    const int Status = RunWithStdout(P.Slave, [&] {
+      signal(Sig, Ignored ? SIG_IGN : SIG_DFL);
       int Cols = 0, Rows = 0;
       TerminalStartup(Cols, Rows);
       if (!IsRaw(STDOUT_FILENO)) return 2;
+      if (!WriteScratchFile(0, Scratch, "snapshot")) return 4;
       if (Sig == 0) std::exit(0);
       raise(Sig);
-      return 3;  // not reached: the signal ends the process
+      if (!Ignored) return 3;  // not reached: the signal ends the process
+      // Nothing ran: the terminal is still raw and the way out is the exit.
+      std::exit(IsRaw(STDOUT_FILENO) ? 0 : 5);
     });
-    if (Sig == 0) {
-      EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << C.Name << " " << Status;
+    if (Sig == 0 || Ignored) {
+      EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
     } else {
-      EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << C.Name << " " << Status;
+      EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << Status;
     }
-    EXPECT_TRUE(P.Cooked()) << C.Name;
-    fcntl(P.Master, F_SETFL, fcntl(P.Master, F_GETFL) | O_NONBLOCK);
-    char Buf[64];
-    const ssize_t N = read(P.Master, Buf, sizeof Buf);
-    EXPECT_EQ(std::string(Buf, N > 0 ? static_cast<std::size_t>(N) : 0), C.Sent) << C.Name;
+    EXPECT_TRUE(P.Cooked());
+    EXPECT_EQ(Received(P), C.Sent);
+    EXPECT_EQ(access(Scratch.c_str(), F_OK) != 0, C.ScratchGone);
+  }
+}
+
+// A second request to end waits for the handler of the first: with SIGUSR1
+// and SIGTERM pending together, SIGUSR1 (the lower number) is handled first
+// and ends the process before SIGTERM's handler may cut in; the screen is
+// cleared once.
+TEST(OutputTerminal, ASecondSignalWaitsForTheHandlerOfTheFirst) {
+  Pty P;
+  ASSERT_GE(P.Slave, 0);
+  const int Status = RunWithStdout(P.Slave, [] {
+    int Cols = 0, Rows = 0;
+    TerminalStartup(Cols, Rows);
+    sigset_t Both;
+    sigemptyset(&Both);
+    sigaddset(&Both, SIGUSR1);
+    sigaddset(&Both, SIGTERM);
+    sigprocmask(SIG_BLOCK, &Both, nullptr);
+    raise(SIGTERM);
+    raise(SIGUSR1);
+    sigprocmask(SIG_UNBLOCK, &Both, nullptr);
+    return 3;  // not reached
+  });
+  EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGUSR1) << Status;
+  EXPECT_TRUE(P.Cooked());
+  EXPECT_EQ(Received(P), "\x1b[0m\x1b[2J\x1b[H");
+}
+
+// A stop from outside (SIGTSTP) hands the terminal back as Exit does and
+// stops the process; a continue makes it raw again with the very settings of
+// the start-up and is noted once for the repaint. A SIGSTOP from elsewhere
+// leaves the terminal as it is, and its continue takes it again all the
+// same. A SIGTSTP ignored at start stops nothing.
+TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
+  struct Case {
+    const char* Name;
+    int Signal;
+    bool IgnoredAtStart;
+    bool CookedWhileStopped;
+    std::string SentAtStop;
+  };
+  const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
+  const Case Cases[] = {{"SIGTSTP", SIGTSTP, false, true, Cleared},
+                        {"SIGSTOP", SIGSTOP, false, false, ""},
+                        {"SIGTSTP ignored at start", SIGTSTP, true, false, ""}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Pty P;
+    ASSERT_GE(P.Slave, 0);
+    std::fflush(nullptr);
+    const int Sig = C.Signal;
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+      dup2(P.Slave, STDOUT_FILENO);
+      signal(SIGTSTP, C.IgnoredAtStart ? SIG_IGN : SIG_DFL);
+      int Cols = 0, Rows = 0;
+      TerminalStartup(Cols, Rows);
+      termios Raw{};
+      tcgetattr(STDOUT_FILENO, &Raw);
+      raise(Sig);  // returns once the process is continued
+      termios After{};
+      tcgetattr(STDOUT_FILENO, &After);
+      if (std::memcmp(&Raw, &After, sizeof Raw) != 0) _exit(2);
+      const bool Noted = TakeTerminalContinued();
+      if (Noted == C.IgnoredAtStart) _exit(3);
+      if (TakeTerminalContinued()) _exit(4);  // once only
+      _exit(0);
+    }
+    int Status = 0;
+    if (C.IgnoredAtStart) {
+      ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+    } else {
+      ASSERT_EQ(waitpid(Pid, &Status, WUNTRACED), Pid);
+      ASSERT_TRUE(WIFSTOPPED(Status)) << Status;
+      EXPECT_EQ(P.Cooked(), C.CookedWhileStopped);
+      EXPECT_EQ(Received(P), C.SentAtStop);
+      kill(Pid, SIGCONT);
+      ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+    }
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
   }
 }
 
@@ -1008,6 +1139,49 @@ TEST(OutputTerminal, WithoutATerminalNothingIsSwitched) {
   });
   close(Null);
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+}
+
+// With standard output on a file, not a terminal, the signals that end the
+// process or stop it write nothing into it.
+TEST(OutputTerminal, WithOutputOnAFileTheSignalsWriteNothingIntoIt) {
+  const struct {
+    const char* Name;
+    int Signal;
+  } Cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGUSR1", SIGUSR1},
+               {"SIGRTMIN", SIGRTMIN}, {"SIGTSTP", SIGTSTP}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TempDir Dir;
+    ASSERT_FALSE(Dir.Path.empty());
+    const std::string Name = Dir.Path + "/out.txt";
+    const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(Fd, 0);
+    std::fflush(nullptr);
+    const int Sig = C.Signal;
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+      dup2(Fd, STDOUT_FILENO);
+      signal(Sig, SIG_DFL);
+      int Cols = 0, Rows = 0;
+      TerminalStartup(Cols, Rows);
+      raise(Sig);
+      _exit(Sig == SIGTSTP ? 0 : 3);  // only a stop comes back
+    }
+    close(Fd);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Pid, &Status, WUNTRACED), Pid);
+    if (Sig == SIGTSTP) {
+      EXPECT_TRUE(WIFSTOPPED(Status)) << Status;
+      kill(Pid, SIGCONT);
+      ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+      EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << Status;
+    }
+    struct stat St {};
+    ASSERT_EQ(stat(Name.c_str(), &St), 0);
+    EXPECT_EQ(St.st_size, 0);
+  }
 }
 
 // ---- standard output writer --------------------------------------------------------

@@ -362,16 +362,20 @@ TEST_F(SavesAsAnOrdinaryUserInADirectoryOfRoots, AFileOfTheUsersIsWrittenInPlace
   ExitEditor();
 }
 
+// A collection of one font, "Blocks", written as main.tdf; its bytes.
+std::string WriteBlocksCollection(TPtyTerminal& T) {
+  using namespace tdf_build;
+  const std::string Bytes = AsString(Collection({TFontSpec{"Blocks", 1, 2, {}}}));
+  T.WriteFile("main.tdf", Bytes);
+  return Bytes;
+}
+
 // The font tool on a collection the user may write, in a directory where
 // no temporary file can be made: the collection is written in place.
 class FontEditsAsAnOrdinaryUser : public SavesAsAnOrdinaryUserInADirectoryOfRoots {
  protected:
   std::string Before;
-  void BeforeStart() override {
-    using namespace tdf_build;
-    Before = AsString(Collection({TFontSpec{"Blocks", 1, 2, {}}}));
-    T.WriteFile("main.tdf", Before);
-  }
+  void BeforeStart() override { Before = WriteBlocksCollection(T); }
 };
 
 TEST_F(FontEditsAsAnOrdinaryUser, ARenameIsWrittenInPlace) {
@@ -394,11 +398,7 @@ TEST_F(FontEditsAsAnOrdinaryUser, ARenameIsWrittenInPlace) {
 class FontEditsOnAReadOnlyCollection : public SavesAsAnOrdinaryUser {
  protected:
   std::string Before;
-  void BeforeStart() override {
-    using namespace tdf_build;
-    Before = AsString(Collection({TFontSpec{"Blocks", 1, 2, {}}}));
-    T.WriteFile("main.tdf", Before);
-  }
+  void BeforeStart() override { Before = WriteBlocksCollection(T); }
   void SetUp() override {
     SavesAsAnOrdinaryUser::SetUp();
     ASSERT_EQ(chmod((T.Dir() + "/main.tdf").c_str(), 0444), 0);

@@ -242,19 +242,22 @@ TEST_F(EditorResized, AResizedWindowGetsTheWholeScreenBackFromTheShadowScreen) {
 
 // A window made too small in each kind of loop that waits for a key: the
 // screen is cleared but for the reason (again at each new size), the keys
-// typed meanwhile do nothing, and the window grown back shows the screen as
-// it was, with the loop still waiting for its own keys.
+// typed meanwhile do nothing (at once or long after the notice), and the
+// window grown back shows the screen as it was, with the loop still waiting
+// for its own keys.
 TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
   struct Case {
     const char* Name;
     std::string Open;  // the keys that bring up the loop
     std::function<bool(const TPtyTerminal&)> Shown;
     std::string Typed;  // keys that would change the picture or leave the loop
+    int TypedAfterMs = 0;  // how long after the notice they are typed
   };
   const std::string Enter(keybytes::Enter), Esc(keybytes::Esc);
   auto Normal = [](const TPtyTerminal& S) { return S.Row(25).find("Normal Mode") != std::string::npos; };
   const Case Cases[] = {
       {"key loop", "", Normal, "Zz" + kDown + Alt('n') + Enter},
+      {"key loop, typed after 300 ms", "", Normal, "Yy" + kDown + Alt('n') + Enter, 300},
       {"menu bar", Esc, [](const TPtyTerminal& S) { return S.Row(1).find(" File    Layer") != std::string::npos; }, Esc + Enter + "x"},
       {"dialog", Alt('x'), [](const TPtyTerminal& S) { return S.ScreenContains("Are you sure?"); }, kLeft + Enter},
       {"block mode", Alt('b'),
@@ -279,6 +282,7 @@ TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
     ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).substr(0, 53) == kTooSmall + "60x20"; })) << T.Dump();
     for (int Row = 2; Row <= 20; ++Row) EXPECT_EQ(T.Row(Row), std::string(80, ' ')) << "row " << Row;
     EXPECT_EQ(T.Attr(1, 1), 7);
+    T.Pause(C.TypedAfterMs);
     T.Write(C.Typed);
     T.Pause(100);
     T.Resize(70, 22);
@@ -305,14 +309,15 @@ TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
   SaveAnsi("pic.ans");
   const std::string Saved = T.ReadFile("pic.ans");
   EXPECT_NE(Saved.find("Hello"), std::string::npos);
-  for (const char Ch : {'Z', 'z', 'x', 'f', 'q'}) EXPECT_EQ(Saved.find(Ch), std::string::npos) << Ch;
+  for (const char Ch : {'Z', 'z', 'Y', 'y', 'x', 'f', 'q'}) EXPECT_EQ(Saved.find(Ch), std::string::npos) << Ch;
   ExitEditor();
   EXPECT_EQ(T.ExitCode(), 0);
 }
 
-// SIGTERM, SIGINT and SIGHUP with the terminal still there (also while the
-// window is too small) hand the terminal back as Exit does: plain colours, a
-// cleared screen, the cursor at the top left, the settings of before.
+// SIGTERM, SIGINT, SIGHUP and the other signals whose default action ends a
+// process, with the terminal still there (also while the window is too
+// small), hand the terminal back as Exit does: plain colours, a cleared
+// screen, the cursor at the top left, the settings of before.
 TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
   struct Case {
     const char* Name;
@@ -322,7 +327,10 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
   const Case Cases[] = {{"SIGTERM", SIGTERM, false},
                         {"SIGINT", SIGINT, false},
                         {"SIGHUP", SIGHUP, false},
-                        {"SIGTERM, window too small", SIGTERM, true}};
+                        {"SIGTERM, window too small", SIGTERM, true},
+                        {"SIGUSR1", SIGUSR1, false},
+                        {"SIGRTMAX", SIGRTMAX, false},
+                        {"SIGALRM, window too small", SIGALRM, true}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     TPtyTerminal T;
@@ -354,6 +362,101 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
     termios After{};
     ASSERT_TRUE(T.GetTermios(After));
     EXPECT_TRUE(SameTermios(After, T.InitialTermios()));
+  }
+}
+
+// ---- a stop from outside ----------------------------------------------------------
+
+// A stop as job control sends it (SIGTSTP) hands the terminal back as Exit
+// does and stops the editor; SIGCONT takes the terminal again: raw with the
+// settings of the start, the character-set mode of the start (none on a
+// UTF-8 terminal), the whole screen sent again without waiting for a key,
+// and the next key answered at once. A SIGSTOP from elsewhere leaves the
+// terminal as it is; its continue repaints all the same. A window made too
+// small while the editor was stopped says why when it is continued and
+// drops the keys typed until it grows.
+TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
+  struct Case {
+    const char* Name;
+    int Signal;  // the stop
+    bool Utf8;  // a UTF-8 terminal emulator
+    bool SmallOnContinue;
+  };
+  const Case Cases[] = {{"SIGTSTP", SIGTSTP, false, false},
+                        {"SIGTSTP, UTF-8 terminal", SIGTSTP, true, false},
+                        {"SIGSTOP", SIGSTOP, false, false},
+                        {"SIGTSTP, window too small on continue", SIGTSTP, false, true}};
+  const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPtyTerminal T;
+    if (C.Utf8) T.UseUtf8Terminal();
+    ASSERT_TRUE(T.Start(TARVELLO_BIN));
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    // A picture on a blue background: the terminal is left in that colour.
+    T.Write(Alt('w') + "Hello\rW" + kRight);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find(PosText(3, 2)) != std::string::npos; })) << T.Dump();
+    T.WaitForQuiet(60);
+    const TScreenShot Before = Shot(T);
+    ASSERT_EQ(T.Attr(1, 1), 0x17) << T.Dump();
+    termios Raw{};
+    ASSERT_TRUE(T.GetTermios(Raw));
+    ASSERT_FALSE(SameTermios(Raw, T.InitialTermios()));
+
+    const std::size_t AtStop = T.Mark();
+    kill(T.Pid(), C.Signal);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Stopped(); })) << T.Dump();
+    T.Pause(50);
+    termios WhileStopped{};
+    ASSERT_TRUE(T.GetTermios(WhileStopped));
+    if (C.Signal == SIGTSTP) {
+      EXPECT_TRUE(SameTermios(WhileStopped, T.InitialTermios()));
+      EXPECT_EQ(T.RawSince(AtStop), Cleared) << T.Dump();
+      for (int Y = 1; Y <= 25; ++Y)
+        for (int X = 1; X <= 80; ++X) {
+          ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
+          ASSERT_EQ(T.Attr(X, Y), 7) << X << "," << Y << "\n" << T.Dump();
+        }
+      EXPECT_EQ(T.CursorX(), 1);
+      EXPECT_EQ(T.CursorY(), 1);
+    } else {
+      EXPECT_TRUE(SameTermios(WhileStopped, Raw));
+      EXPECT_EQ(T.RawSince(AtStop), "") << T.Dump();
+    }
+    EXPECT_TRUE(T.Running());
+
+    if (C.SmallOnContinue) T.Resize(60, 20);
+    const std::size_t AtContinue = T.Mark();
+    kill(T.Pid(), SIGCONT);
+    if (C.SmallOnContinue) {
+      ASSERT_TRUE(T.WaitForText(kTooSmall + "60x20")) << T.Dump();
+      T.Write("Zz" + kDown);
+      T.Pause(100);
+      T.Resize(80, 25);
+    }
+    EXPECT_TRUE(T.WaitUntil([&] { return Shot(T) == Before; })) << FirstDifference(Shot(T), Before) << "\n"
+                                                               << T.Dump();
+    T.WaitForQuiet(60);
+    EXPECT_TRUE(Shot(T) == Before) << FirstDifference(Shot(T), Before) << "\n" << T.Dump();
+    EXPECT_EQ(T.CursorX(), 3);
+    EXPECT_EQ(T.CursorY(), 2);
+    const std::string Sent = T.RawSince(AtContinue);
+    EXPECT_EQ(Sent.rfind(C.Utf8 ? "\x1b[0m\x1b[2J" : "\x1b(U\x1b[0m\x1b[2J", 0), 0u) << T.Dump();
+    if (C.Utf8) {
+      EXPECT_EQ(Sent.find("\x1b(U"), std::string::npos) << T.Dump();
+    }
+    termios Now{};
+    ASSERT_TRUE(T.GetTermios(Now));
+    EXPECT_TRUE(SameTermios(Now, Raw));
+
+    // A key is read as it is typed, not once a line is ended.
+    T.Write("!");
+    EXPECT_TRUE(T.WaitUntil([&] { return T.Row(25).find(PosText(4, 2)) != std::string::npos; })) << T.Dump();
+    EXPECT_EQ(T.Char(3, 2), '!');
+    EXPECT_EQ(T.Row(1).substr(0, 6), "Hello ");
+    ExitThroughTheQuestion(T);
+    EXPECT_EQ(T.ExitCode(), 0);
   }
 }
 

@@ -255,18 +255,25 @@ TEST_F(UndoWithLinks, LinksAreLeftAlone) {
 
 // The editor ended while snapshots exist: by Exit, by the terminal closing
 // (with the hang-up signal, and with it ignored, so that only the end of
-// input tells), by SIGTERM and by SIGINT. The snapshot this run wrote is
-// gone, the file of someone else stays, and the terminal settings are back.
+// input tells), by SIGTERM, by SIGINT and by the other signals whose default
+// action ends a process. The snapshot this run wrote is gone, the file of
+// someone else stays, and the terminal settings are back.
 TEST(UndoEnding, TheSnapshotsOfThisRunGoOnEveryWayOut) {
-  enum class TEnd { Exit, Hangup, HangupIgnored, Term, Int };
+  enum class TEnd { Exit, Hangup, HangupIgnored, Signal };
   const struct {
-    const char* Name;
+    std::string Name;
     TEnd End;
+    int Signal = 0;
   } Cases[] = {{"Exit", TEnd::Exit},
                {"terminal closed", TEnd::Hangup},
                {"terminal closed, hang-up ignored", TEnd::HangupIgnored},
-               {"SIGTERM", TEnd::Term},
-               {"SIGINT", TEnd::Int}};
+               {"SIGTERM", TEnd::Signal, SIGTERM},
+               {"SIGINT", TEnd::Signal, SIGINT},
+               {"SIGUSR1", TEnd::Signal, SIGUSR1},
+               {"SIGUSR2", TEnd::Signal, SIGUSR2},
+               {"SIGALRM", TEnd::Signal, SIGALRM},
+               {"SIGPIPE", TEnd::Signal, SIGPIPE},
+               {"SIGRTMIN+1", TEnd::Signal, SIGRTMIN + 1}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     TPtyTerminal T;
@@ -283,15 +290,14 @@ TEST(UndoEnding, TheSnapshotsOfThisRunGoOnEveryWayOut) {
       case TEnd::Exit: ExitThroughTheQuestion(T); break;
       case TEnd::Hangup:
       case TEnd::HangupIgnored: T.CloseMaster(); break;
-      case TEnd::Term: kill(T.Pid(), SIGTERM); break;
-      case TEnd::Int: kill(T.Pid(), SIGINT); break;
+      case TEnd::Signal: kill(T.Pid(), C.Signal); break;
     }
     ASSERT_TRUE(T.WaitForExit()) << T.Dump();
     EXPECT_FALSE(T.FileExists(UndoName(2)));
     EXPECT_EQ(T.ReadFile(UndoName(1)), "someone else's");
     EXPECT_TRUE(NamesStartingWith(T.Dir(), ".undo").empty());
-    if (C.End == TEnd::Term || C.End == TEnd::Int) {
-      EXPECT_EQ(T.TermSignal(), C.End == TEnd::Term ? SIGTERM : SIGINT);
+    if (C.End == TEnd::Signal) {
+      EXPECT_EQ(T.TermSignal(), C.Signal);
       termios After{};
       ASSERT_TRUE(T.GetTermios(After));
       EXPECT_TRUE(SameTermios(After, T.InitialTermios()));

@@ -317,6 +317,17 @@ bool TPtyTerminal::Running() {
   return Child > 0 && !HasExited;
 }
 
+bool TPtyTerminal::Stopped() const {
+  if (Child <= 0 || HasExited) return false;
+  // "pid (name) state ...": the name may hold blanks and parentheses, the
+  // state follows the last ")".
+  std::ifstream F("/proc/" + std::to_string(Child) + "/stat");
+  std::string Stat;
+  std::getline(F, Stat);
+  const std::size_t Close = Stat.rfind(')');
+  return Close != std::string::npos && Close + 2 < Stat.size() && Stat[Close + 2] == 'T';
+}
+
 int TPtyTerminal::ExitCode() const { return HasExited && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1; }
 
 int TPtyTerminal::TermSignal() const { return HasExited && WIFSIGNALED(Status) ? WTERMSIG(Status) : 0; }

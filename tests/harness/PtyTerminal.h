@@ -159,6 +159,9 @@ class TPtyTerminal {
   // TermSignal the signal that ended it, 0 otherwise.
   pid_t Pid() const { return Child; }
   bool Running();
+  // Whether the process is stopped (by a stop signal, until it is
+  // continued), as the system shows it; the harness never reaps a stop.
+  bool Stopped() const;
   bool Exited() const { return HasExited; }
   int ExitStatus() const { return Status; }
   int ExitCode() const;
