@@ -914,6 +914,15 @@ TEST(OutputTerminal, StartupReadsTheSizeAndRestoreIsRepeatable) {
   EXPECT_TRUE(P.Cooked());
 }
 
+// What has reached the master side of P so far.
+std::string Received(const Pty& P) {
+  fcntl(P.Master, F_SETFL, fcntl(P.Master, F_GETFL) | O_NONBLOCK);
+  std::string Got;
+  char Buf[256];
+  for (ssize_t N; (N = read(P.Master, Buf, sizeof Buf)) > 0;) Got.append(Buf, static_cast<std::size_t>(N));
+  return Got;
+}
+
 TEST(OutputTerminal, ASmallTerminalIsAskedToGrow) {
   struct Case {
     int Cols, Rows;
@@ -937,10 +946,7 @@ TEST(OutputTerminal, ASmallTerminalIsAskedToGrow) {
       return (Ok ? 1 : 0) == Want && Cols == WantCols && Rows == WantRows ? 0 : 1;
     });
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << C.Cols << "x" << C.Rows;
-    fcntl(P.Master, F_SETFL, fcntl(P.Master, F_GETFL) | O_NONBLOCK);
-    char Buf[64];
-    const ssize_t N = read(P.Master, Buf, sizeof Buf);
-    EXPECT_EQ(std::string(Buf, N > 0 ? static_cast<std::size_t>(N) : 0), C.Sent) << C.Cols << "x" << C.Rows;
+    EXPECT_EQ(Received(P), C.Sent) << C.Cols << "x" << C.Rows;
   }
 }
 
@@ -956,15 +962,6 @@ TEST(OutputTerminal, AWindowSizeChangeIsNotedOnce) {
     return TakeWindowSizeChange() ? 3 : 0;
   });
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
-}
-
-// What has reached the master side of P so far.
-std::string Received(const Pty& P) {
-  fcntl(P.Master, F_SETFL, fcntl(P.Master, F_GETFL) | O_NONBLOCK);
-  std::string Got;
-  char Buf[256];
-  for (ssize_t N; (N = read(P.Master, Buf, sizeof Buf)) > 0;) Got.append(Buf, static_cast<std::size_t>(N));
-  return Got;
 }
 
 // A fresh directory for one test's files, removed with what it holds.

@@ -7,14 +7,12 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "EditorSession.h"
 #include "KeyBytes.h"
 #include "VtScreen.h"
-#include "tarvello_ansiloader.h"
 
 namespace editor_e2e {
 namespace {
@@ -459,14 +457,14 @@ TEST_F(ArtFilesE2E, PipesBeforeSequencesAndPipeCodesShowAsTextAndTheColourActs) 
       EXPECT_EQ(T.Char(W.X, 1), W.Ch) << C.Name << " column " << W.X << "\n" << T.Dump();
       EXPECT_EQ(T.Attr(W.X, 1), W.Attr) << C.Name << " column " << W.X;
     }
+    // The Mystic save opened again (under a name Open takes) shows the same.
     SaveMystic(Name + ".mys");
     const std::string Saved = T.ReadFile(Name + ".mys");
-    auto Reader = std::make_unique<TMsgBaseAnsi>();
-    Reader->ProcessBuffer(reinterpret_cast<const Byte*>(Saved.data()), static_cast<std::uint16_t>(Saved.size()));
-    Reader->EndOfStream();
+    T.WriteFile(Name + "-mystic.ans", Saved);
+    OpenAndWait(Name + "-mystic.ans");
     for (const Cell& W : C.Want) {
-      EXPECT_EQ(Reader->Data[0].Cell[W.X - 1].Ch, W.Ch) << C.Name << " column " << W.X << " of " << Saved;
-      EXPECT_EQ(Reader->Data[0].Cell[W.X - 1].Attr, W.Attr) << C.Name << " column " << W.X << " of " << Saved;
+      EXPECT_EQ(T.Char(W.X, 1), W.Ch) << C.Name << " column " << W.X << " of " << Saved << "\n" << T.Dump();
+      EXPECT_EQ(T.Attr(W.X, 1), W.Attr) << C.Name << " column " << W.X << " of " << Saved;
     }
   }
   ExitEditor();

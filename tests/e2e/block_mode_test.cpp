@@ -4,6 +4,7 @@
 // Copy float the block with Over and Under stamping, and Copy saves the
 // rectangle under the block as an ANSI file.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -352,6 +353,41 @@ TEST_F(BlockGlyph, TheSelectionBecomesAGlyphOfTheCurrentFont) {
   TypeUntil("n", [&] { return !T.ScreenContains("Character exists. Proceed?"); });
   Done();
   EXPECT_EQ(T.ReadFile("test.tdf"), F);
+}
+
+// A glyph that would make the collection larger than the 16 MB the editor
+// opens is refused with a box that says so, and the file stays as it was:
+// the chosen font first, then fonts with full blocks up to 16 MB.
+class BlockGlyphIntoAFullCollection : public BlockGlyph {
+ protected:
+  std::string Full;
+  void BeforeStart() override {
+    BlockMode::BeforeStart();
+    Full = FreshBlockFont();
+    std::size_t Rest = (std::size_t{16} << 20) - Full.size();
+    for (std::size_t N = (Rest + 213 + 0xFFFF - 1) / (213 + 0xFFFF); N > 0; --N) {
+      const std::size_t Block = (Rest - 213 * N + N - 1) / N;
+      std::string Font = FreshBlockFont().substr(20);
+      Font[23] = static_cast<char>(Block & 0xFF);
+      Font[24] = static_cast<char>(Block >> 8);
+      Full += Font + std::string(Block, 'x');
+      Rest -= 213 + Block;
+    }
+    T.WriteFile("test.tdf", Full);
+  }
+};
+
+TEST_F(BlockGlyphIntoAFullCollection, AGlyphThatWouldPassTheLimitIsRefused) {
+  ASSERT_EQ(Full.size(), std::size_t{16} << 20);
+  TypePicture();
+  ChooseFont();
+  TypeTo(kHome + kPgUp, 1, 1);
+  Mark(kRight + kRight + kDown, 3, 2);
+  AskGlyph();
+  TypeUntil("\r", [&] { return T.ScreenContains("Font file would be larger than 16 MB"); });
+  EXPECT_TRUE(T.ReadFile("test.tdf") == Full) << "the collection changed";
+  TypeUntil("\r", [&] { return !T.ScreenContains("Font file would be larger than 16 MB"); });
+  Done();
 }
 
 }  // namespace

@@ -446,6 +446,24 @@ class ReplacedCollection : public FontTool {
   }
 };
 
+// Cut short inside the font's header since it was loaded, the collection
+// takes no rename: the tool says so, the file keeps its bytes and the
+// status row its name.
+TEST_F(ReplacedCollection, ARenameOfACollectionCutShortSaysSoAndWritesNothing) {
+  OpenTool();
+  ASSERT_TRUE(RowHas(1, "Name: Big")) << T.Dump();
+  Replace(20 + 100);
+  const Bytes Cut = FileBytes("main.tdf");
+  Key("n", [&] { return RowHas(25, "Up to 12 chars."); });
+  // The box of the failed write (the glyph display may say the same where
+  // it cannot read the glyphs).
+  Key(kCtrlY + "Renamed\r", [&] { return T.ScreenContains(" Error ") && T.ScreenContains("Error Opening File!"); });
+  EXPECT_EQ(FileBytes("main.tdf"), Cut);
+  Key("\r", [&] { return !T.ScreenContains(" Error "); });
+  EXPECT_TRUE(RowHas(1, "Name: Big")) << T.Dump();
+  EXPECT_EQ(FileBytes("main.tdf"), Cut);
+}
+
 // Grown to a sparse gigabyte, the collection still answers each key at once
 // with the glyph; cut short before the glyphs, each key says so at the
 // cursor and typing goes on.
