@@ -826,18 +826,12 @@ bool SaveTarget(const std::string& FileName, std::string& Target) {
   return false;
 }
 
-// The owner and group of the file replaced, or its group alone when the
-// owner may not be given; false when neither may be set.
-bool TakeOwner(int Fd, const struct stat& St) {
-  return fchown(Fd, St.st_uid, St.st_gid) == 0 || fchown(Fd, static_cast<uid_t>(-1), St.st_gid) == 0;
-}
-
 // How a save writes the file under a name, from what is there now.
 enum class TSaveWay {
   Refused,  // nothing may be written: see ChooseSaveWay
   New,      // nothing is there: a fresh file, renamed into place
   Replace,  // a fresh file, renamed over the old one
-  InPlace,  // the old file itself, cut short and written again
+  InPlace,  // the old file itself, written over and cut to the new length
 };
 
 // The way a save writes Target, which is no link at the time the save
@@ -855,72 +849,129 @@ TSaveWay ChooseSaveWay(const std::string& Target, struct stat& St) {
 }
 
 // What the new file takes over from the one it replaces (Old, or nullptr
-// for none): its mode, and its owner and group where this process may set
-// them. A new file gets the usual mode of one: 0666 less the umask.
-void TakeOverFrom(const struct stat* Old, int Fd) {
+// for none): its owner and group, then its mode (a change of owner clears
+// the set-id bits). False when the owner and group cannot be given to it:
+// the new file would not be the old one's, so it may not stand in for it.
+// A new file gets the usual mode of one: 0666 less the umask.
+bool TakeOverFrom(const struct stat* Old, int Fd) {
   if (!Old) {
     const mode_t Mask = umask(0);
     umask(Mask);
     fchmod(Fd, 0666 & ~Mask);  // a failure leaves the file private, which is no loss
-    return;
+    return true;
   }
-  // The owner before the mode: a change of owner clears the set-id bits.
-  TakeOwner(Fd, *Old);
+  if (fchown(Fd, Old->st_uid, Old->st_gid) != 0) return false;
   fchmod(Fd, Old->st_mode & 07777);
+  return true;
 }
 
-enum class TTempWrite { Written, Failed, NoNewName };
+enum class TTempWrite {
+  Written,
+  Failed,
+  // A fresh file cannot stand in for the old one here: the directory takes
+  // no new file, refuses the rename over the old one (another user's file
+  // in a sticky directory), or the fresh file cannot have the old one's
+  // owner and group (another user's file, a group the saver is not in).
+  NotHere,
+};
 
 // Writes Bytes into a fresh file beside Target, on the disk before it is
-// renamed over Target. NoNewName when the directory takes no new file or
-// refuses the rename over the old one (another user's file in a sticky
-// directory); nothing of the fresh file is left then, nor on failure.
+// renamed over Target; nothing of the fresh file is left when it is not
+// Written.
 TTempWrite WriteThroughTemporary(const std::string& Target, const struct stat* Old, std::string_view Bytes) {
   const std::string Dir = SystemDirPart(Target);
   std::string TmpName = Dir + "." + Target.substr(Dir.size()) + ".XXXXXX";
   bool Kept = false;
   // Kept where a signal that ends the program finds it and removes it.
   const int Fd = MakeScratchFileToWrite(SaveTempSlot, TmpName, Kept);
-  if (Fd < 0) return errno == EACCES || errno == EPERM ? TTempWrite::NoNewName : TTempWrite::Failed;
-  TakeOverFrom(Old, Fd);
-  bool Ok = WriteAllBytes(Fd, Bytes) && fsync(Fd) == 0;
-  if (close(Fd) != 0) Ok = false;
-  int RenameErr = 0;
-  if (Ok && rename(TmpName.c_str(), Target.c_str()) != 0) {
-    RenameErr = errno;
-    Ok = false;
+  if (Fd < 0) return errno == EACCES || errno == EPERM ? TTempWrite::NotHere : TTempWrite::Failed;
+  TTempWrite Result = TTempWrite::Written;
+  if (!TakeOverFrom(Old, Fd)) {
+    Result = TTempWrite::NotHere;
+  } else if (!WriteAllBytes(Fd, Bytes) || fsync(Fd) != 0) {
+    Result = TTempWrite::Failed;
   }
-  if (Ok)
+  if (close(Fd) != 0 && Result == TTempWrite::Written) Result = TTempWrite::Failed;
+  if (Result == TTempWrite::Written && rename(TmpName.c_str(), Target.c_str()) != 0)
+    Result = Old && (errno == EPERM || errno == EACCES) ? TTempWrite::NotHere : TTempWrite::Failed;
+  if (Result == TTempWrite::Written)
     ForgetScratchFile(SaveTempSlot);
   else if (Kept)
     RemoveScratchFile(SaveTempSlot);
   else
     unlink(TmpName.c_str());
-  if (Ok) return TTempWrite::Written;
-  return Old && (RenameErr == EPERM || RenameErr == EACCES) ? TTempWrite::NoNewName : TTempWrite::Failed;
+  return Result;
 }
 
-// Writes Bytes as the whole content of the regular file Old, under Target:
-// opened without following a link and only while it is still that file,
-// cut short, written and put on the disk. Content that would pass the
-// file-size limit is refused before the old content is cut.
+TInPlaceWriteSeams InPlaceSeams;
+
+// Room on the disk for Size bytes of the open file, from its start, taken
+// before any byte of it changes; the file's length stays as it is. True
+// where the file system reserves no room (EOPNOTSUPP): the write goes on
+// without.
+bool ReserveRoom(int Fd, std::size_t Size) {
+  if (Size == 0) return true;
+  int R = 0;
+  if (InPlaceSeams.Reserve) {
+    R = InPlaceSeams.Reserve(Fd, static_cast<off_t>(Size));
+  } else {
+    do R = fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(Size));
+    while (R != 0 && errno == EINTR);
+  }
+  return R == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+// Writes all of Bytes at the start of the open file Fd, byte for byte over
+// what is there; false when a write fails.
+bool WriteAllBytesFromStart(int Fd, std::string_view Bytes) {
+  std::size_t Done = 0;
+  while (Done < Bytes.size()) {
+    const ssize_t N = pwrite(Fd, Bytes.data() + Done, Bytes.size() - Done, static_cast<off_t>(Done));
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return false;
+    Done += static_cast<std::size_t>(N);
+  }
+  return true;
+}
+
+// Writes Bytes as the whole content of the regular file Old, under Target,
+// so that no step leaves less than a whole file: opened without following a
+// link and only while it is still that file; room for the new content
+// reserved first (none on the disk: nothing has changed); then the new
+// bytes written over the old ones from the start and the file cut to their
+// length only after them, so that it is never shorter than the old content
+// or the new one; then put on the disk. No signal acts between the first
+// changed byte and the cut: one that comes meanwhile acts once the new
+// content is whole. Content that would pass the file-size limit is
+// refused before anything is written.
 bool WriteInPlace(const std::string& Target, const struct stat& Old, std::string_view Bytes) {
   rlimit Limit{};
   if (getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY && Bytes.size() > Limit.rlim_cur) {
     errno = EFBIG;
     return false;
   }
+  if (InPlaceSeams.BeforeOpen) InPlaceSeams.BeforeOpen(Target);
   // O_NONBLOCK: a FIFO put under the name meanwhile cannot hold the open.
   const int Fd = open(Target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (Fd < 0) return false;
   struct stat Now {};
   bool Ok = fstat(Fd, &Now) == 0 && S_ISREG(Now.st_mode) && Now.st_dev == Old.st_dev && Now.st_ino == Old.st_ino &&
-            ftruncate(Fd, 0) == 0 && WriteAllBytes(Fd, Bytes) && fsync(Fd) == 0;
+            ReserveRoom(Fd, Bytes.size());
+  if (Ok) {
+    const TSignalsHeld Held;
+    Ok = WriteAllBytesFromStart(Fd, Bytes);
+    if (Ok && InPlaceSeams.BeforeCut) InPlaceSeams.BeforeCut(Fd);
+    // A failed write leaves the old bytes past the new ones where they are.
+    Ok = Ok && ftruncate(Fd, static_cast<off_t>(Bytes.size())) == 0;
+  }
+  Ok = Ok && fsync(Fd) == 0;
   if (close(Fd) != 0) Ok = false;
   return Ok;
 }
 
 }  // namespace
+
+void SetInPlaceWriteSeams(TInPlaceWriteSeams Seams) { InPlaceSeams = std::move(Seams); }
 
 bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, TSaveName How) {
   std::string Target = FileName;
@@ -935,7 +986,7 @@ bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, TSaveN
       switch (WriteThroughTemporary(Target, &Old, Bytes)) {
         case TTempWrite::Written: return true;
         case TTempWrite::Failed: return false;
-        case TTempWrite::NoNewName: return WriteInPlace(Target, Old, Bytes);
+        case TTempWrite::NotHere: return WriteInPlace(Target, Old, Bytes);
       }
       return false;
     case TSaveWay::InPlace:

@@ -30,27 +30,6 @@ struct TScratchSlot {
 
 TScratchSlot Slots[ScratchSlots];
 
-// Holds every signal that can be held while it lives, and puts the mask
-// found back when it goes.
-class TSignalsHeld {
- public:
-  TSignalsHeld() {
-    sigset_t All;
-    sigfillset(&All);
-    sigprocmask(SIG_BLOCK, &All, &Old);
-  }
-  ~TSignalsHeld() {
-    const int Err = errno;
-    sigprocmask(SIG_SETMASK, &Old, nullptr);
-    errno = Err;
-  }
-  TSignalsHeld(const TSignalsHeld&) = delete;
-  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
-
- private:
-  sigset_t Old{};
-};
-
 bool ValidSlot(int Slot) { return Slot >= 0 && Slot < ScratchSlots; }
 
 // The file under the slot's name is the regular file that was kept.
@@ -86,6 +65,18 @@ bool Fill(TScratchSlot& S, const std::string& Name, const struct stat& St, bool 
 }
 
 }  // namespace
+
+TSignalsHeld::TSignalsHeld() {
+  sigset_t All;
+  sigfillset(&All);
+  sigprocmask(SIG_BLOCK, &All, &Old);
+}
+
+TSignalsHeld::~TSignalsHeld() {
+  const int Err = errno;
+  sigprocmask(SIG_SETMASK, &Old, nullptr);
+  errno = Err;
+}
 
 bool MayWriteScratchFile(int Slot, const std::string& Name) {
   if (!ValidSlot(Slot) || Name.empty()) return false;

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -768,6 +769,7 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
     mode_t Umask = 022;
     int Mode = -1;  // the target's permission bits afterwards; -1: not looked at
     TSaveName How = TSaveName::FollowLinks;
+    bool InPlace = false;  // the target is the same file afterwards, written in place
   };
   const Case Cases[] = {
       {"a new file", "new.ans", "new.ans", true, "new", false, nullptr, 0, 022, 0644},
@@ -788,11 +790,25 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
       {"a socket", "sock.ans", "sock.ans", false, ""},
       {"a device node", "null.ans", "null.ans", false, "", true},
       {"a link to a device node", "sub/tonull.ans", "null.ans", false, "", true},
-      {"a file with a second hard link", "linked.ans", "linked.ans", true, "new", false, "other/second.ans"},
-      {"one's own file in a read-only directory", "rodir/mine.ans", "rodir/mine.ans", true, "new"},
+      {"a file with a second hard link", "linked.ans", "linked.ans", true, "new", false, "other/second.ans", 0, 022,
+       -1, TSaveName::FollowLinks, true},
+      // The old content is longer, a SAUCE record at its end: none of it
+      // may be left past the new content.
+      {"a longer file with a second hard link", "longlinked.ans", "longlinked.ans", true, "new", false,
+       "other/longsecond.ans", 0, 022, -1, TSaveName::FollowLinks, true},
+      // Neither the owner nor the group can be given to a new file: the
+      // file is written in place and stays root's, in its group, its mode.
+      {"another user's writable file in one's own directory", "theirsopen.ans", "theirsopen.ans", true, "new", true,
+       nullptr, 0, 022, 0666, TSaveName::FollowLinks, true},
+      {"another user's writable file of one's own group", "theirsgroup.ans", "theirsgroup.ans", true, "new", true,
+       nullptr, 0, 022, 0666, TSaveName::FollowLinks, true},
+      {"one's own file of a group one is not in", "othergroup.ans", "othergroup.ans", true, "new", true, nullptr, 0,
+       022, 0664, TSaveName::FollowLinks, true},
+      {"one's own file in a read-only directory", "rodir/mine.ans", "rodir/mine.ans", true, "new", false, nullptr, 0,
+       022, -1, TSaveName::FollowLinks, true},
       {"a new file in a read-only directory", "rodir/new.ans", "rodir/new.ans", false, ""},
       {"another user's writable file in a sticky directory", "sticky/shared.ans", "sticky/shared.ans", true, "new",
-       true},
+       true, nullptr, 0, 022, 0666, TSaveName::FollowLinks, true},
       {"a file under a file-size limit", "big.ans", "big.ans", false, "old", false, nullptr, 2},
       {"a hard-linked file under a file-size limit", "biglinked.ans", "biglinked.ans", false, "old", false,
        "other/bigsecond.ans", 2},
@@ -808,7 +824,9 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
   for (const char* F : {"own.ans", "sub/pic.ans", "other/real.ans", "ro.ans", "theirs.ans", "linked.ans",
                         "rodir/mine.ans", "sticky/shared.ans", "big.ans", "biglinked.ans", "other/kept.ans"})
     WriteAll(Path(F), "old");
+  WriteAll(Path("longlinked.ans"), "old content, longer than the new\x1aSAUCE00 and its record");
   ASSERT_EQ(link(Path("linked.ans").c_str(), Path("other/second.ans").c_str()), 0);
+  ASSERT_EQ(link(Path("longlinked.ans").c_str(), Path("other/longsecond.ans").c_str()), 0);
   ASSERT_EQ(link(Path("biglinked.ans").c_str(), Path("other/bigsecond.ans").c_str()), 0);
   ASSERT_EQ(symlink("../other/real.ans", Path("sub/link.ans").c_str()), 0);
   ASSERT_EQ(symlink("link.ans", Path("sub/twice.ans").c_str()), 0);
@@ -828,7 +846,7 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
     ASSERT_EQ(symlink("../null.ans", Path("sub/tonull.ans").c_str()), 0);
   }
   for (const char* Own : {"", "sub", "other", "dir.ans", "rodir", "own.ans", "sub/pic.ans", "other/real.ans",
-                          "ro.ans", "linked.ans", "rodir/mine.ans", "fifo.ans", "sock.ans", "big.ans",
+                          "ro.ans", "linked.ans", "longlinked.ans", "rodir/mine.ans", "fifo.ans", "sock.ans", "big.ans",
                           "biglinked.ans", "other/kept.ans"})
     ordinary_user::GiveToOrdinaryUser(Path(Own));
   for (const char* Link : {"sub/link.ans", "sub/twice.ans", "sub/dangling.ans", "sub/tor.ans", "loop1.ans",
@@ -841,6 +859,17 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
   ASSERT_EQ(chmod(Path("rodir").c_str(), 0555), 0);
   ASSERT_EQ(chmod(Path("sticky").c_str(), 01777), 0);
   ASSERT_EQ(chmod(Path("sticky/shared.ans").c_str(), 0666), 0);
+  // Files in the user's own directory whose owner or group the user cannot
+  // give to a new file: root's, open to all (in root's group, and in the
+  // user's), and the user's own in root's group.
+  if (Root) {
+    for (const char* F : {"theirsopen.ans", "theirsgroup.ans", "othergroup.ans"}) WriteAll(Path(F), "old");
+    ASSERT_EQ(chmod(Path("theirsopen.ans").c_str(), 0666), 0);
+    ASSERT_EQ(chown(Path("theirsgroup.ans").c_str(), 0, ordinary_user::kGid), 0);
+    ASSERT_EQ(chmod(Path("theirsgroup.ans").c_str(), 0666), 0);
+    ASSERT_EQ(chown(Path("othergroup.ans").c_str(), ordinary_user::kUid, 0), 0);
+    ASSERT_EQ(chmod(Path("othergroup.ans").c_str(), 0664), 0);
+  }
   ordinary_user::RunAsOrdinaryUser([&] {
     char Was[PATH_MAX];
     ASSERT_NE(getcwd(Was, sizeof Was), nullptr);
@@ -881,6 +910,13 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
       if (C.Mode >= 0) {
         ASSERT_EQ(stat(Path(C.Target).c_str(), &After), 0);
         EXPECT_EQ(After.st_mode & 07777, static_cast<mode_t>(C.Mode));
+      }
+      // A file saved keeps its owner and group, whichever way it was written.
+      if (C.Ok && TargetExisted) {
+        ASSERT_EQ(lstat(Path(C.Target).c_str(), &After), 0);
+        EXPECT_EQ(After.st_uid, TargetBefore.st_uid);
+        EXPECT_EQ(After.st_gid, TargetBefore.st_gid);
+        EXPECT_EQ(After.st_ino == TargetBefore.st_ino, C.InPlace);
       }
       EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
     }
@@ -952,6 +988,25 @@ TEST_F(FileIOTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
   }
 }
 
+// Runs Body in a forked child that handles signals as the editor does
+// (its output on /dev/null) and gives the child's wait status; Body is
+// expected to end the child by a signal.
+int StatusOfChildWithTheEditorsHandlers(const std::function<void()>& Body) {
+  std::fflush(stdout);
+  const pid_t Child = fork();
+  if (Child < 0) return -1;
+  if (Child == 0) {
+    const int Null = open("/dev/null", O_WRONLY);
+    dup2(Null, STDOUT_FILENO);
+    int Cols = 0, Rows = 0;
+    TerminalStartup(Cols, Rows);
+    Body();
+    _exit(0);  // not reached when the signal ends the process
+  }
+  int Status = 0;
+  return waitpid(Child, &Status, 0) == Child ? Status : -1;
+}
+
 // A request to end that comes while a save is writing its temporary file
 // takes that file with it, as it takes the undo files. The disk "fills" in
 // the middle of the write, and the signal that says so raises the request.
@@ -961,27 +1016,121 @@ TEST_F(FileIOTest, ARequestToEndDuringASafeWriteRemovesItsTemporaryFile) {
     WriteAll(Path("pic.ans"), "old");
     static int Raise;
     Raise = Sig;
-    std::fflush(stdout);
-    const pid_t Child = fork();
-    ASSERT_GE(Child, 0);
-    if (Child == 0) {
-      const int Null = open("/dev/null", O_WRONLY);
-      dup2(Null, STDOUT_FILENO);
-      int Cols = 0, Rows = 0;
-      TerminalStartup(Cols, Rows);
+    const int Status = StatusOfChildWithTheEditorsHandlers([&] {
       std::signal(SIGXFSZ, [](int) { raise(Raise); });
       rlimit Limit{};
       getrlimit(RLIMIT_FSIZE, &Limit);
       Limit.rlim_cur = 4096;
       setrlimit(RLIMIT_FSIZE, &Limit);
       WriteFileSafely(Path("pic.ans"), std::string(100000, 'x'));
-      _exit(0);  // not reached: the signal ends the process
-    }
-    int Status = 0;
-    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    });
     EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << Status;
     EXPECT_EQ(ReadAll(Path("pic.ans")), "old");
     EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+  }
+}
+
+// A file written in place (here one with a second hard link) holds, under
+// every name, its old content or the whole new one at every step: room for
+// the new content comes first, so a full disk leaves it as it was; where
+// the file system reserves no room, a write that fails is still said.
+TEST_F(FileIOTest, AnInPlaceWriteLeavesTheOldFileOrTheWholeNewOne) {
+  if (!ordinary_user::RunningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string Mount = Path("small");
+  ASSERT_EQ(mkdir(Mount.c_str(), 0755), 0);
+  if (mount("tarvello-test", Mount.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+  const std::string Short(3080, 's'), Long(3 * 4096, 'L');
+  // Reserve: 0 the file system's own, else the errno the reservation gives.
+  struct Case {
+    const char* What;
+    const std::string& Old;
+    const std::string& New;
+    bool Full;
+    int ReserveErr;
+    bool Ok;
+  };
+  const Case Cases[] = {
+      {"a longer picture on a full disk", Short, Long, true, 0, false},
+      {"a shorter picture on a full disk", Long, Short, true, 0, true},
+      {"a longer picture with room on the disk", Short, Long, false, 0, true},
+      {"a file system that reserves no room, with room", Short, Long, false, EOPNOTSUPP, true},
+      {"a file system that reserves no room, full", Short, Long, true, EOPNOTSUPP, false},
+  };
+  const std::string Name = Mount + "/pic.tvl", Other = Mount + "/second.tvl", Filler = Mount + "/filler";
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    unlink(Name.c_str());
+    unlink(Other.c_str());
+    unlink(Filler.c_str());
+    WriteAll(Name, C.Old);
+    ASSERT_EQ(link(Name.c_str(), Other.c_str()), 0);
+    if (C.Full) {
+      const int Fd = open(Filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(Fd, 0);
+      const std::string Block(4096, 'f');
+      while (write(Fd, Block.data(), Block.size()) > 0) {
+      }
+      while (write(Fd, "f", 1) > 0) {
+      }
+      close(Fd);
+    }
+    TInPlaceWriteSeams Seams;
+    if (C.ReserveErr != 0) Seams.Reserve = [Err = C.ReserveErr](int, off_t) { return errno = Err, -1; };
+    SetInPlaceWriteSeams(Seams);
+    EXPECT_EQ(WriteFileSafely(Name, C.New), C.Ok);
+    SetInPlaceWriteSeams({});
+    // Whatever a write that could not be reserved left is not looked at:
+    // only that it was said.
+    if (C.Ok || C.ReserveErr == 0) {
+      const std::string& Want = C.Ok ? C.New : C.Old;
+      EXPECT_EQ(ReadAll(Name), Want);
+      EXPECT_EQ(ReadAll(Other), Want);
+    }
+  }
+  umount2(Mount.c_str(), MNT_DETACH);
+}
+
+// The file written in place is the one chosen: another file put under the
+// name between the choice and the open is left alone, and so is the old one.
+TEST_F(FileIOTest, AFileSwappedInBeforeTheInPlaceWriteIsLeftAlone) {
+  const std::string Name = Path("pic.ans"), Second = Path("second.ans"), Moved = Path("moved.ans");
+  WriteAll(Name, "old");
+  ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+  WriteAll(Path("intruder.ans"), "intruder");
+  TInPlaceWriteSeams Seams;
+  Seams.BeforeOpen = [&](const std::string& Target) {
+    ASSERT_EQ(rename(Target.c_str(), Moved.c_str()), 0);
+    ASSERT_EQ(rename(Path("intruder.ans").c_str(), Target.c_str()), 0);
+  };
+  SetInPlaceWriteSeams(Seams);
+  EXPECT_FALSE(WriteFileSafely(Name, "new"));
+  SetInPlaceWriteSeams({});
+  EXPECT_EQ(ReadAll(Name), "intruder");
+  EXPECT_EQ(ReadAll(Moved), "old");
+  EXPECT_EQ(ReadAll(Second), "old");
+}
+
+// A request to end that comes while a file is written in place waits until
+// its new content is whole, then ends the program as it always does: the
+// old tail of a longer file is cut first.
+TEST_F(FileIOTest, ARequestToEndDuringAnInPlaceWriteWaitsForTheWholeFile) {
+  for (const int Sig : {SIGTERM, SIGHUP, SIGUSR1}) {
+    SCOPED_TRACE(Sig);
+    const std::string Name = Path("pic.tvl"), Second = Path("second.tvl");
+    unlink(Name.c_str());
+    unlink(Second.c_str());
+    WriteAll(Name, "old content, longer than the new");
+    ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+    const int Status = StatusOfChildWithTheEditorsHandlers([&] {
+      TInPlaceWriteSeams Seams;
+      Seams.BeforeCut = [Sig](int) { raise(Sig); };
+      SetInPlaceWriteSeams(Seams);
+      WriteFileSafely(Name, "new");
+    });
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << Status;
+    EXPECT_EQ(ReadAll(Name), "new");
+    EXPECT_EQ(ReadAll(Second), "new");
   }
 }
 
