@@ -2,17 +2,20 @@
 // leaves the document unsaved, Save File offers a native name of its own (a
 // .TVL name as it is), Open asks before it drops unsaved layers, a save onto
 // a link writes the file it names, a file the user may not write is left as
-// it was, a FIFO is never replaced, a hard-linked file or one in a
-// directory the user may not write is written in place, a file-size limit
-// fails a save without ending the editor, a name typed from the root is
-// taken as it is, a request to end leaves no temporary file, and the settings file
-// is written only as a whole, never through a link and never larger than it
-// is read.
+// it was, a FIFO is never replaced, a hard-linked file, one in a directory
+// the user may not write and another user's open file are written in place
+// (the old file whole on a full disk, a signal waiting for the whole new
+// one), a file-size limit fails a save without ending the editor, a name
+// typed from the root is taken as it is, a request to end leaves no
+// temporary file, and the settings file is written only as a whole, never
+// through a link and never larger than it is read.
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -325,6 +328,25 @@ TEST_F(SavesAsAnOrdinaryUser, AReadOnlyFileOfTheUsersIsLeftAsItWas) {
   ExitEditor();
 }
 
+// Another user's file that the user may write, in the user's own directory:
+// a new file could not be that user's, so the file itself is written and
+// stays theirs, with its mode.
+TEST_F(SavesAsAnOrdinaryUser, AnotherUsersOpenFileStaysTheirs) {
+  if (!ordinary_user::RunningAsRoot()) GTEST_SKIP() << "only root can make a file of another user's here";
+  const std::string Name = T.Dir() + "/theirs.ans";
+  T.WriteFile("theirs.ans", "old");
+  ASSERT_EQ(chown(Name.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(Name.c_str(), 0666), 0);
+  SaveNewOver("theirs.ans", "theirs.ans");
+  struct stat St {};
+  ASSERT_EQ(stat(Name.c_str(), &St), 0);
+  EXPECT_EQ(St.st_uid, 0u);
+  EXPECT_EQ(St.st_gid, 0u);
+  EXPECT_EQ(St.st_mode & 07777, 0666u);
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  ExitEditor();
+}
+
 // A SIGTERM as soon as the last key of a save is typed, while the file is
 // being written or just after: the file is there whole or not at all, and
 // no temporary file is left.
@@ -339,6 +361,50 @@ TEST_F(SavesOverAFile, ASigtermDuringASaveLeavesNoTemporaryFile) {
   const std::string After = T.ReadFile("big.ans");
   EXPECT_TRUE(After == Old || After.find("new") != std::string::npos) << After.size();
   EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+}
+
+// The editor under strace, each write and cut of a file it makes in place
+// held up for a moment, so that a signal can be sent while a write is on.
+class SavesInPlaceHeldUp : public SavesOverAFile {
+ protected:
+  const std::string Old = std::string(200000, 'o');
+  pid_t Editor = -1;
+
+  void SetUp() override {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    T.WriteFile("pic.ans", Old);
+    ASSERT_EQ(link((T.Dir() + "/pic.ans").c_str(), (T.Dir() + "/second.ans").c_str()), 0);
+    ASSERT_TRUE(T.Start("/usr/bin/strace", {"-o", "/dev/null", "-e", "trace=fallocate,pwrite64,ftruncate,fsync", "-e",
+                                            "inject=fallocate,pwrite64,ftruncate,fsync:delay_enter=300000",
+                                            TARVELLO_BIN}));
+    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    // The editor is strace's child.
+    const std::string Children = T.ReadFile("/proc/" + std::to_string(T.Pid()) + "/task/" +
+                                            std::to_string(T.Pid()) + "/children");
+    Editor = std::atoi(Children.c_str());
+    ASSERT_GT(Editor, 0) << Children;
+  }
+  // The number of the system call the editor is in now; -1 when it is in none.
+  long SystemCall() const {
+    const std::string Now = T.ReadFile("/proc/" + std::to_string(Editor) + "/syscall");
+    return Now.empty() || Now[0] == 'r' ? -1 : std::atol(Now.c_str());
+  }
+};
+
+// A SIGTERM while the new bytes are being written over the old ones waits
+// until the file is whole: both names hold the new picture and nothing of
+// the longer old file.
+TEST_F(SavesInPlaceHeldUp, ASigtermWhileTheFileIsWrittenWaitsForTheWholeFile) {
+  TypeTo("new", 4, 1);
+  SaveOver("pic.ans");
+  ASSERT_TRUE(T.WaitUntil([&] { return SystemCall() == SYS_pwrite64; }, 3 * pty::kWaitMs)) << T.Dump();
+  ASSERT_EQ(kill(Editor, SIGTERM), 0);
+  ASSERT_TRUE(T.WaitForExit(3 * pty::kWaitMs)) << T.Dump();
+  const std::string After = T.ReadFile("pic.ans");
+  EXPECT_NE(After.find("new"), std::string::npos) << After.size();
+  EXPECT_EQ(After.find('o'), std::string::npos) << After.size();
+  EXPECT_EQ(T.ReadFile("second.ans"), After);
 }
 
 // The editor run as an ordinary user in a directory that user may not
@@ -517,39 +583,78 @@ TEST_F(SettingsDanglingLink, MakesNoFileWhereItPoints) {
   EXPECT_FALSE(T.FileExists("nowhere.ini"));
 }
 
-// The work directory on a small filesystem that is full when the editor
-// writes its settings at exit.
-class SettingsOnAFullDisk : public Saves {
+// Fills the file system of Dir to its last byte.
+void FillTheDisk(const std::string& Dir) {
+  const std::string Path = Dir + "/filler";
+  FILE* F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr);
+  const std::string Filler(4096, 'f');
+  while (std::fwrite(Filler.data(), 1, Filler.size(), F) == Filler.size()) {
+  }
+  std::fclose(F);
+  FILE* G = std::fopen(Path.c_str(), "ab");
+  if (G != nullptr) {
+    while (std::fputc('f', G) != EOF && std::fflush(G) == 0) {
+    }
+    std::fclose(G);
+  }
+}
+
+// The work directory on a small file system of its own (64 KB), mounted
+// before the editor starts.
+class SavesOnASmallDisk : public SavesOverAFile {
  protected:
   bool Mounted = false;
-  std::string Old;
 
   void SetUp() override {
     if (mount("tarvello-test", T.Dir().c_str(), "tmpfs", 0, "size=64k") != 0)
       GTEST_SKIP() << "cannot mount a small filesystem here: " << std::strerror(errno);
     Mounted = true;
-    Saves::SetUp();
-  }
-  void BeforeStart() override {
-    for (int I = 1; I <= 120; ++I) Old += "[CaseFx" + std::to_string(I) + "]\r\nUpper=|15|16\r\n";
-    T.WriteFile(SettingsFileName(), Old);
-    // Fill what is left.
-    std::string Filler(4096, 'f');
-    const std::string Path = T.Dir() + "/filler";
-    FILE* F = std::fopen(Path.c_str(), "wb");
-    ASSERT_NE(F, nullptr);
-    while (std::fwrite(Filler.data(), 1, Filler.size(), F) == Filler.size()) {
-    }
-    std::fclose(F);
-    FILE* G = std::fopen(Path.c_str(), "ab");
-    if (G != nullptr) {
-      while (std::fputc('f', G) != EOF && std::fflush(G) == 0) {
-      }
-      std::fclose(G);
-    }
+    SavesOverAFile::SetUp();
   }
   void TearDown() override {
     if (Mounted) umount2(T.Dir().c_str(), MNT_DETACH);
+  }
+};
+
+// A native file with a second hard link, shorter than the one a save
+// writes, on a disk that is full.
+class SavesOfAHardLinkedFileOnAFullDisk : public SavesOnASmallDisk {
+ protected:
+  const std::string Old = std::string(3080, 'o');
+  void BeforeStart() override {
+    T.WriteFile("pic.tvl", Old);
+    ASSERT_EQ(link((T.Dir() + "/pic.tvl").c_str(), (T.Dir() + "/second.tvl").c_str()), 0);
+    FillTheDisk(T.Dir());
+  }
+};
+
+// No room for the new picture: the save says so before it changes a byte,
+// and both names hold the old file.
+TEST_F(SavesOfAHardLinkedFileOnAFullDisk, SaysSoAndLeavesTheOldFileUnderBothNames) {
+  TypeTo("New", 4, 1);
+  Menu("ms", [&] { return T.ScreenContains("File Name"); });
+  T.WriteKeys({kTab, kTab, kClearField, "pic.tvl", kEnter}, 60);
+  ASSERT_TRUE(T.WaitForText("File Exists. Overwrite?")) << T.Dump();
+  T.Write("y");
+  ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
+  EXPECT_EQ(T.ReadFile("pic.tvl"), Old);
+  EXPECT_EQ(T.ReadFile("second.tvl"), Old);
+  TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Writing File!"); });
+  TypeTo("!", 5, 1);
+  EXPECT_EQ(Text(1, 1, 4), "New!");
+}
+
+// The work directory on a small filesystem that is full when the editor
+// writes its settings at exit.
+class SettingsOnAFullDisk : public SavesOnASmallDisk {
+ protected:
+  std::string Old;
+
+  void BeforeStart() override {
+    for (int I = 1; I <= 120; ++I) Old += "[CaseFx" + std::to_string(I) + "]\r\nUpper=|15|16\r\n";
+    T.WriteFile(SettingsFileName(), Old);
+    FillTheDisk(T.Dir());
   }
   static std::string SettingsFileName() { return "tarvello.ini"; }
 };
