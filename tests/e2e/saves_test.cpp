@@ -8,13 +8,10 @@
 // taken as it is, a request to end leaves no temporary file, and the settings file
 // is written only as a whole, never through a link and never larger than it
 // is read.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -128,15 +125,6 @@ TEST_F(Saves, OpenOverUnsavedWorkAsksAndACancelledSaveKeepsTheLayers) {
   EXPECT_EQ(Text(1, 1, 5), "other");
   EXPECT_FALSE(T.FileExists("untitled.tvl"));
   ExitEditor();
-}
-
-// The entries under Dir whose names begin with a dot: a save's temporary
-// file is the target's name after one.
-std::vector<std::string> DotFiles(const std::string& Dir) {
-  std::vector<std::string> Found;
-  for (const auto& E : std::filesystem::recursive_directory_iterator(Dir))
-    if (E.path().filename().string()[0] == '.') Found.push_back(E.path().string());
-  return Found;
 }
 
 // One layer in the native file: a zero record named "Pic", then the image
@@ -519,37 +507,14 @@ TEST_F(SettingsDanglingLink, MakesNoFileWhereItPoints) {
 
 // The work directory on a small filesystem that is full when the editor
 // writes its settings at exit.
-class SettingsOnAFullDisk : public Saves {
+class SettingsOnAFullDisk : public OnASmallFilesystem<Saves> {
  protected:
-  bool Mounted = false;
   std::string Old;
 
-  void SetUp() override {
-    if (mount("tarvello-test", T.Dir().c_str(), "tmpfs", 0, "size=64k") != 0)
-      GTEST_SKIP() << "cannot mount a small filesystem here: " << std::strerror(errno);
-    Mounted = true;
-    Saves::SetUp();
-  }
   void BeforeStart() override {
     for (int I = 1; I <= 120; ++I) Old += "[CaseFx" + std::to_string(I) + "]\r\nUpper=|15|16\r\n";
     T.WriteFile(SettingsFileName(), Old);
-    // Fill what is left.
-    std::string Filler(4096, 'f');
-    const std::string Path = T.Dir() + "/filler";
-    FILE* F = std::fopen(Path.c_str(), "wb");
-    ASSERT_NE(F, nullptr);
-    while (std::fwrite(Filler.data(), 1, Filler.size(), F) == Filler.size()) {
-    }
-    std::fclose(F);
-    FILE* G = std::fopen(Path.c_str(), "ab");
-    if (G != nullptr) {
-      while (std::fputc('f', G) != EOF && std::fflush(G) == 0) {
-      }
-      std::fclose(G);
-    }
-  }
-  void TearDown() override {
-    if (Mounted) umount2(T.Dir().c_str(), MNT_DETACH);
+    FillFilesystem(T.Dir() + "/filler");
   }
   static std::string SettingsFileName() { return "tarvello.ini"; }
 };
