@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,14 @@ class TBenchEditor {
  public:
   explicit TBenchEditor(TInputSource* Keys) {
     char Template[] = "/tmp/tarvello-bench-XXXXXX";
-    Dir = mkdtemp(Template) ? Template : "/tmp";
+    // Without a scratch directory of its own the editor would write its
+    // undo files where the run happens to be, and the clean-up would remove
+    // a directory that is not its own: nothing is measured.
+    if (mkdtemp(Template) == nullptr) {
+      std::perror("tarvello_bench: no scratch directory");
+      std::exit(1);
+    }
+    Dir = Template;
     OldDir = std::filesystem::current_path();
     std::filesystem::current_path(Dir);
     ConsoleInit(80, 25);
@@ -202,18 +210,25 @@ void BM_PeakMemoryThirtyLayers(benchmark::State& State) {
     const pid_t Child = fork();
     if (Child == 0) {
       close(Pipe[0]);
-      TRepeatKey Keys('a');
-      TBenchEditor Editor(&Keys);
-      while (AddLayer("layer") >= 0) {
+      long KB = -1;
+      bool AllLayers = false;
+      {
+        TRepeatKey Keys('a');
+        // Its scratch directory, with the undo files the typing wrote, goes
+        // with it: _exit runs no destructor.
+        TBenchEditor Editor(&Keys);
+        while (AddLayer("layer") >= 0) {
+        }
+        for (int N = 1; N <= LayerCount; ++N) {
+          CurLayer = static_cast<std::int8_t>(N);
+          GotoXY(1, 1);
+          for (int I = 0; I < 80 * 24; ++I) KeyLoopPass();
+        }
+        KB = ReadStatusKB(getpid(), "VmHWM:");
+        AllLayers = LayerCount == 30;
       }
-      for (int N = 1; N <= LayerCount; ++N) {
-        CurLayer = static_cast<std::int8_t>(N);
-        GotoXY(1, 1);
-        for (int I = 0; I < 80 * 24; ++I) KeyLoopPass();
-      }
-      const long KB = ReadStatusKB(getpid(), "VmHWM:");
       const ssize_t W = write(Pipe[1], &KB, sizeof KB);
-      _exit(W == sizeof KB && LayerCount == 30 ? 0 : 1);
+      _exit(W == sizeof KB && AllLayers ? 0 : 1);
     }
     close(Pipe[1]);
     if (read(Pipe[0], &PeakKB, sizeof PeakKB) != sizeof PeakKB) PeakKB = -1;

@@ -2,13 +2,19 @@
 // the keys a user types and the waits that tell the editor is done with them.
 #pragma once
 
+#include <sys/mount.h>
 #include <termios.h>
 
+#include <cerrno>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +81,51 @@ inline void ExpectSettings(const std::string& Text, std::initializer_list<TIniSe
 inline std::string PosText(int X, int Y) {
   auto Two = [](int N) { return std::string(N < 10 ? "0" : "") + std::to_string(N); };
   return Two(X) + static_cast<char>(246) + Two(Y);
+}
+
+// The entries under Dir whose names begin with a dot: a save's temporary
+// file is the target's name after one.
+inline std::vector<std::string> DotFiles(const std::string& Dir) {
+  std::vector<std::string> Found;
+  for (const auto& E : std::filesystem::recursive_directory_iterator(Dir))
+    if (E.path().filename().string()[0] == '.') Found.push_back(E.path().string());
+  return Found;
+}
+
+// Base, an editor session, with its work directory on a small filesystem
+// (64 KB) of its own; the test is skipped only when the system refuses the
+// mount.
+template <class Base>
+class OnASmallFilesystem : public Base {
+ protected:
+  void SetUp() override {
+    if (mount("tarvello-test", this->T.Dir().c_str(), "tmpfs", 0, "size=64k") != 0)
+      GTEST_SKIP() << "cannot mount a small filesystem here: " << std::strerror(errno);
+    Mounted = true;
+    Base::SetUp();
+  }
+  void TearDown() override {
+    if (Mounted) umount2(this->T.Dir().c_str(), MNT_DETACH);
+  }
+
+ private:
+  bool Mounted = false;
+};
+
+// Writes the file Path until its filesystem takes not one byte more.
+inline void FillFilesystem(const std::string& Path) {
+  std::string Filler(4096, 'f');
+  FILE* F = std::fopen(Path.c_str(), "wb");
+  ASSERT_NE(F, nullptr) << Path;
+  while (std::fwrite(Filler.data(), 1, Filler.size(), F) == Filler.size()) {
+  }
+  std::fclose(F);
+  FILE* G = std::fopen(Path.c_str(), "ab");
+  if (G != nullptr) {
+    while (std::fputc('f', G) != EOF && std::fflush(G) == 0) {
+    }
+    std::fclose(G);
+  }
 }
 
 // A modified document is asked "Save File?" after the Yes to "Are you

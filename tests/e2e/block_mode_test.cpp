@@ -2,7 +2,8 @@
 // keys (black on grey, the help line on row 25), each command letter changes
 // the cells of the current layer, Esc leaves everything as it was, Move and
 // Copy float the block with Over and Under stamping, and Copy saves the
-// rectangle under the block as an ANSI file.
+// rectangle under the block as an ANSI file or makes it a glyph of the
+// current font (or says why it cannot, the collection left as it was).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -305,6 +306,15 @@ class BlockGlyph : public BlockMode {
     TypeUntil("\r", [&] { return T.Row(1).find("Font: ") != std::string::npos; });
     TypeUntil("\r", [&] { return Bar().find("TheDraw Font Mo") != std::string::npos; });
   }
+  // The picture, the font chosen, the 3 by 2 block at the top left marked,
+  // and Copy's F on it, up to the glyph picker.
+  void AskGlyphOfTheTopLeft() {
+    TypePicture();
+    ChooseFont();
+    TypeTo(kHome + kPgUp, 1, 1);
+    Mark(kRight + kRight + kDown, 3, 2);
+    AskGlyph();
+  }
   // Copy's F on the marked block, up to the glyph picker.
   void AskGlyph() {
     TypeUntil("c", [&] { return Bar().find("[C]lone") != std::string::npos; });
@@ -379,15 +389,38 @@ class BlockGlyphIntoAFullCollection : public BlockGlyph {
 
 TEST_F(BlockGlyphIntoAFullCollection, AGlyphThatWouldPassTheLimitIsRefused) {
   ASSERT_EQ(Full.size(), std::size_t{16} << 20);
-  TypePicture();
-  ChooseFont();
-  TypeTo(kHome + kPgUp, 1, 1);
-  Mark(kRight + kRight + kDown, 3, 2);
-  AskGlyph();
+  AskGlyphOfTheTopLeft();
   TypeUntil("\r", [&] { return T.ScreenContains("Font file would be larger than 16 MB"); });
   EXPECT_TRUE(T.ReadFile("test.tdf") == Full) << "the collection changed";
   TypeUntil("\r", [&] { return !T.ScreenContains("Font file would be larger than 16 MB"); });
   Done();
+}
+
+// The work directory on a small filesystem, filled once the glyph is asked
+// for: the checks before the write pass, and the write itself fails.
+class BlockGlyphOnAFullDisk : public OnASmallFilesystem<BlockGlyph> {};
+
+// A glyph that cannot be written says so, and the collection keeps every
+// byte it had; no temporary file is left, and the editor goes on.
+TEST_F(BlockGlyphOnAFullDisk, AGlyphWhoseWriteFailsSaysSoAndKeepsTheCollection) {
+  AskGlyphOfTheTopLeft();
+  TypeUntil("\r", [&] { return T.ScreenContains("Press a Key"); });
+  FillFilesystem(T.Dir() + "/filler");
+  TypeUntil("x", [&] { return T.ScreenContains("Error Writing File!"); });
+  T.WaitForQuiet(150);
+  EXPECT_TRUE(T.ScreenContains("Error Writing File!")) << "the box stays until a key\n" << T.Dump();
+  EXPECT_TRUE(T.ReadFile("test.tdf") == FreshBlockFont()) << "the collection changed";
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  TypeUntil("\r", [&] { return !T.ScreenContains("Error Writing File!"); });
+  Done();
+  ASSERT_TRUE(std::filesystem::remove(T.Dir() + "/filler"));
+  // The font has no glyph yet: "!" draws nothing.
+  TypeTo(kDown + kDown + kDown + kHome, 1, 5);
+  T.Write("!");
+  T.WaitForQuiet(100);
+  EXPECT_EQ(Line(5, 1, 3), "   ");
+  EXPECT_TRUE(T.Running());
+  ExitEditor();
 }
 
 }  // namespace

@@ -359,4 +359,51 @@ TEST(PtyTerminal, IgnoredHangupLetsTheProgramSeeEndOfInput) {
   EXPECT_EQ(T.ExitCode(), 7);
 }
 
+// The line of /proc/self/status that starts with Field, as the program saw it.
+std::string StatusLine(const std::string& Status, const std::string& Field) {
+  const std::size_t At = Status.find(Field);
+  if (At == std::string::npos) return "";
+  return Status.substr(At, Status.find_first_of("\r\n", At) - At);
+}
+
+// Ignored and blocked signals pass through fork and exec: whatever the runner
+// ignores (SIGXFSZ under a shell's trap, SIGINT and SIGQUIT under nohup or a
+// background job) or blocks, the program starts with every signal at its
+// default action and none blocked; SIGHUP is ignored only when asked.
+TEST(PtyTerminal, TheProgramStartsWithDefaultSignalsAndNoneBlocked) {
+  struct Case {
+    const char* Name;
+    bool IgnoreHangup;
+    const char* Ignored;  // the SigIgn mask the program sees
+  };
+  const Case Cases[] = {{"plain", false, "SigIgn:\t0000000000000000"},
+                        {"hangup ignored", true, "SigIgn:\t0000000000000001"}};
+  // The runner's own state, put back after each start.
+  const int RunnerIgnores[] = {SIGXFSZ, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGTTOU};
+  const int RunnerBlocks[] = {SIGTERM, SIGUSR2, SIGCHLD, SIGWINCH};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    struct sigaction Ignore {}, Saved[NSIG];
+    Ignore.sa_handler = SIG_IGN;
+    sigemptyset(&Ignore.sa_mask);
+    for (int Sig : RunnerIgnores) ASSERT_EQ(sigaction(Sig, &Ignore, &Saved[Sig]), 0);
+    sigset_t Block, SavedMask;
+    sigemptyset(&Block);
+    for (int Sig : RunnerBlocks) sigaddset(&Block, Sig);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &Block, &SavedMask), 0);
+
+    TPtyTerminal T;
+    T.SetIgnoreHangup(C.IgnoreHangup);
+    const bool Started = T.Start("/bin/cat", {"/proc/self/status"});
+    sigprocmask(SIG_SETMASK, &SavedMask, nullptr);
+    for (int Sig : RunnerIgnores) sigaction(Sig, &Saved[Sig], nullptr);
+    ASSERT_TRUE(Started);
+    ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+    ASSERT_TRUE(T.WaitForRaw("SigCgt")) << T.Dump();
+    const std::string Status = T.RawOutput();
+    EXPECT_EQ(StatusLine(Status, "SigIgn:"), C.Ignored) << Status;
+    EXPECT_EQ(StatusLine(Status, "SigBlk:"), "SigBlk:\t0000000000000000") << Status;
+  }
+}
+
 }  // namespace

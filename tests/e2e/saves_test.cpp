@@ -9,15 +9,12 @@
 // typed from the root is taken as it is, a request to end leaves no
 // temporary file, and the settings file is written only as a whole, never
 // through a link and never larger than it is read.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -131,15 +128,6 @@ TEST_F(Saves, OpenOverUnsavedWorkAsksAndACancelledSaveKeepsTheLayers) {
   EXPECT_EQ(Text(1, 1, 5), "other");
   EXPECT_FALSE(T.FileExists("untitled.tvl"));
   ExitEditor();
-}
-
-// The entries under Dir whose names begin with a dot: a save's temporary
-// file is the target's name after one.
-std::vector<std::string> DotFiles(const std::string& Dir) {
-  std::vector<std::string> Found;
-  for (const auto& E : std::filesystem::recursive_directory_iterator(Dir))
-    if (E.path().filename().string()[0] == '.') Found.push_back(E.path().string());
-  return Found;
 }
 
 // One layer in the native file: a zero record named "Pic", then the image
@@ -583,49 +571,15 @@ TEST_F(SettingsDanglingLink, MakesNoFileWhereItPoints) {
   EXPECT_FALSE(T.FileExists("nowhere.ini"));
 }
 
-// Fills the file system of Dir to its last byte.
-void FillTheDisk(const std::string& Dir) {
-  const std::string Path = Dir + "/filler";
-  FILE* F = std::fopen(Path.c_str(), "wb");
-  ASSERT_NE(F, nullptr);
-  const std::string Filler(4096, 'f');
-  while (std::fwrite(Filler.data(), 1, Filler.size(), F) == Filler.size()) {
-  }
-  std::fclose(F);
-  FILE* G = std::fopen(Path.c_str(), "ab");
-  if (G != nullptr) {
-    while (std::fputc('f', G) != EOF && std::fflush(G) == 0) {
-    }
-    std::fclose(G);
-  }
-}
-
-// The work directory on a small file system of its own (64 KB), mounted
-// before the editor starts.
-class SavesOnASmallDisk : public SavesOverAFile {
- protected:
-  bool Mounted = false;
-
-  void SetUp() override {
-    if (mount("tarvello-test", T.Dir().c_str(), "tmpfs", 0, "size=64k") != 0)
-      GTEST_SKIP() << "cannot mount a small filesystem here: " << std::strerror(errno);
-    Mounted = true;
-    SavesOverAFile::SetUp();
-  }
-  void TearDown() override {
-    if (Mounted) umount2(T.Dir().c_str(), MNT_DETACH);
-  }
-};
-
 // A native file with a second hard link, shorter than the one a save
 // writes, on a disk that is full.
-class SavesOfAHardLinkedFileOnAFullDisk : public SavesOnASmallDisk {
+class SavesOfAHardLinkedFileOnAFullDisk : public OnASmallFilesystem<SavesOverAFile> {
  protected:
   const std::string Old = std::string(3080, 'o');
   void BeforeStart() override {
     T.WriteFile("pic.tvl", Old);
     ASSERT_EQ(link((T.Dir() + "/pic.tvl").c_str(), (T.Dir() + "/second.tvl").c_str()), 0);
-    FillTheDisk(T.Dir());
+    FillFilesystem(T.Dir() + "/filler");
   }
 };
 
@@ -647,14 +601,14 @@ TEST_F(SavesOfAHardLinkedFileOnAFullDisk, SaysSoAndLeavesTheOldFileUnderBothName
 
 // The work directory on a small filesystem that is full when the editor
 // writes its settings at exit.
-class SettingsOnAFullDisk : public SavesOnASmallDisk {
+class SettingsOnAFullDisk : public OnASmallFilesystem<Saves> {
  protected:
   std::string Old;
 
   void BeforeStart() override {
     for (int I = 1; I <= 120; ++I) Old += "[CaseFx" + std::to_string(I) + "]\r\nUpper=|15|16\r\n";
     T.WriteFile(SettingsFileName(), Old);
-    FillTheDisk(T.Dir());
+    FillFilesystem(T.Dir() + "/filler");
   }
   static std::string SettingsFileName() { return "tarvello.ini"; }
 };

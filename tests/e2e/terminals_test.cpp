@@ -374,18 +374,21 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
 // and the next key answered at once. A SIGSTOP from elsewhere leaves the
 // terminal as it is; its continue repaints all the same. A window made too
 // small while the editor was stopped says why when it is continued and
-// drops the keys typed until it grows.
+// drops the keys typed until it grows; so does one stopped while it said
+// why, instead of coming back to a blank screen.
 TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   struct Case {
     const char* Name;
     int Signal;  // the stop
     bool Utf8;  // a UTF-8 terminal emulator
     bool SmallOnContinue;
+    bool SmallAtStop = false;  // the window too small before the stop
   };
   const Case Cases[] = {{"SIGTSTP", SIGTSTP, false, false},
                         {"SIGTSTP, UTF-8 terminal", SIGTSTP, true, false},
                         {"SIGSTOP", SIGSTOP, false, false},
-                        {"SIGTSTP, window too small on continue", SIGTSTP, false, true}};
+                        {"SIGTSTP, window too small on continue", SIGTSTP, false, true},
+                        {"SIGTSTP while the window is too small", SIGTSTP, false, false, true}};
   const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -403,6 +406,11 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     termios Raw{};
     ASSERT_TRUE(T.GetTermios(Raw));
     ASSERT_FALSE(SameTermios(Raw, T.InitialTermios()));
+    if (C.SmallAtStop) {
+      T.Resize(60, 20);
+      ASSERT_TRUE(T.WaitForText(kTooSmall + "60x20")) << T.Dump();
+      T.WaitForQuiet(60);
+    }
 
     const std::size_t AtStop = T.Mark();
     kill(T.Pid(), C.Signal);
@@ -413,8 +421,8 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     if (C.Signal == SIGTSTP) {
       EXPECT_TRUE(SameTermios(WhileStopped, T.InitialTermios()));
       EXPECT_EQ(T.RawSince(AtStop), Cleared) << T.Dump();
-      for (int Y = 1; Y <= 25; ++Y)
-        for (int X = 1; X <= 80; ++X) {
+      for (int Y = 1; Y <= T.Rows(); ++Y)
+        for (int X = 1; X <= T.Cols(); ++X) {
           ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
           ASSERT_EQ(T.Attr(X, Y), 7) << X << "," << Y << "\n" << T.Dump();
         }
@@ -429,7 +437,7 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     if (C.SmallOnContinue) T.Resize(60, 20);
     const std::size_t AtContinue = T.Mark();
     kill(T.Pid(), SIGCONT);
-    if (C.SmallOnContinue) {
+    if (C.SmallOnContinue || C.SmallAtStop) {
       ASSERT_TRUE(T.WaitForText(kTooSmall + "60x20")) << T.Dump();
       T.Write("Zz" + kDown);
       T.Pause(100);

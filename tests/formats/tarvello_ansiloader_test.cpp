@@ -103,6 +103,22 @@ TEST(AnsiInterpreter, CellsLandWithTheirCharacterAndAttribute) {
       {"three pipes before a code", {"|||07X"}, 2, 1, '|', 7},
       {"three pipes before a code: the code colours", {"|||07X"}, 3, 1, 'X', 7},
       {"pipe split from the pipe code after it", {"|", "|14A"}, 2, 1, 'A', 14},
+      // The same rules where a buffer ends: at its last byte a "|" while one
+      // waits still starts a code, and a control byte first in the next
+      // buffer still makes the waiting "|" text.
+      {"second pipe ends a buffer: the first is text", {"||", "14A"}, 1, 1, '|', 7},
+      {"second pipe ends a buffer: the code colours", {"||", "14A"}, 2, 1, 'A', 14},
+      {"pipe, digit and pipe end a buffer: the digit is text", {"|1|", "14A"}, 2, 1, '1', 7},
+      {"pipe, digit and pipe end a buffer: the code colours", {"|1|", "14A"}, 3, 1, 'A', 14},
+      {"pipe and digit end a buffer, a pipe starts the next", {"|1", "|14A"}, 3, 1, 'A', 14},
+      {"three pipes split after the second", {"||", "|07X"}, 2, 1, '|', 7},
+      {"three pipes split after the second: the code colours", {"||", "|07X"}, 3, 1, 'X', 7},
+      {"pipe ends a buffer before ESC: the pipe is text", {"|", "\x1b[1;31mX"}, 1, 1, '|', 7},
+      {"pipe ends a buffer before ESC: the sequence acts", {"|", "\x1b[1;31mX"}, 2, 1, 'X', 12},
+      {"pipe and digit end a buffer before a line break", {"|0", "\r\n5X"}, 2, 1, '0', 7},
+      {"pipe and digit end a buffer before a line break: the break acts", {"|0", "\r\n5X"}, 2, 2, 'X', 7},
+      {"pipe code with letters split after the first", {"|A", "BX"}, 3, 1, 'B', 7},
+      {"pipe 99 split after the pipe", {"|", "99X"}, 4, 1, 'X', 7},
       {"sequence split between buffers", {"\x1b[1;3", "1mX"}, 1, 1, 'X', 12},
       {"ESC and an unknown byte are both dropped", {"\x1b(B"}, 1, 1, 'B', 7},
       {"another ESC ends a sequence and is lost", {"\x1b[1\x1b[31mX"}, 1, 1, '[', 7},

@@ -169,8 +169,23 @@ bool TPtyTerminal::Start(const std::string& Program, const std::vector<std::stri
     dup2(Slave, 1);
     dup2(Slave, 2);
     if (chdir(Dir.c_str()) != 0) _exit(126);
-    signal(SIGHUP, IgnoreHangup ? SIG_IGN : SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
+    // The program starts as from a fresh login shell, whatever the runner
+    // ignores or blocks: every signal at its default action (SIGHUP ignored
+    // only when asked), none blocked. An ignored signal would otherwise pass
+    // through the exec and hide what the program itself does about it.
+    struct sigaction Default {};
+    Default.sa_handler = SIG_DFL;
+    sigemptyset(&Default.sa_mask);
+    for (int Sig = 1; Sig < NSIG; ++Sig)
+      if (Sig != SIGKILL && Sig != SIGSTOP) sigaction(Sig, &Default, nullptr);
+    if (IgnoreHangup) {
+      struct sigaction Ignore = Default;
+      Ignore.sa_handler = SIG_IGN;
+      sigaction(SIGHUP, &Ignore, nullptr);
+    }
+    sigset_t None;
+    sigemptyset(&None);
+    sigprocmask(SIG_SETMASK, &None, nullptr);
     execve(Argv[0], Argv.data(), Envp.data());
     _exit(127);
   }

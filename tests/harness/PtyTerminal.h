@@ -108,8 +108,10 @@ class TPtyTerminal {
   int Rows() const { return Rows_; }
 
   // Starts Program with Args in the directory, its standard input, output
-  // and error on the terminal. False when the terminal cannot be made or the
-  // process cannot be started (a failed exec shows as exit code 127).
+  // and error on the terminal, every signal at its default action and none
+  // blocked, whatever the runner ignores or blocks. False when the terminal
+  // cannot be made or the process cannot be started (a failed exec shows as
+  // exit code 127).
   bool Start(const std::string& Program, const std::vector<std::string>& Args = {});
 
   // Typing. Write sends Bytes with one write call, so a whole key sequence
