@@ -163,6 +163,32 @@ TEST_F(EditorOnUtf8, TheKeyLoopIgnoresHighCodesButATextFieldTakesThem) {
   EXPECT_EQ(T.ExitCode(), 0);
 }
 
+// Home and End as xterm (VTE, Konsole) and rxvt send them: "A", End, "B"
+// puts the B in column 80 of the row, and Home then goes back to column 1.
+TEST_F(EditorSession, HomeAndEndAsXtermAndRxvtSendThem) {
+  struct Case {
+    const char* Name;
+    std::string End, Home;
+  };
+  const Case Cases[] = {{"xterm, normal cursor mode", "\x1b[F", "\x1b[H"},
+                        {"xterm, application cursor mode", "\x1bOF", "\x1bOH"},
+                        {"rxvt", "\x1b[8~", "\x1b[7~"}};
+  int Row = 1;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (Row > 1) TypeTo(kDown + kHome, 1, Row);
+    TypeTo("A", 2, Row);
+    TypeTo(C.End, 80, Row);
+    TypeTo("B", 80, Row);
+    EXPECT_EQ(T.Row(Row), "A" + std::string(78, ' ') + "B") << T.Dump();
+    TypeTo(C.Home + "C", 2, Row);
+    EXPECT_EQ(T.Row(Row), "C" + std::string(78, ' ') + "B") << T.Dump();
+    ++Row;
+  }
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+}
+
 // ---- the size of the terminal ----------------------------------------------------
 
 TEST(TerminalSize, TooSmallATerminalIsAskedToGrowThenRefused) {
