@@ -86,6 +86,7 @@ constexpr TEscRule EscRules[] = {
     {S::Csi, 'C', 'C', A::Ext, ScanRight, S::Csi},  // Right
     {S::Csi, 'D', 'D', A::Ext, ScanLeft, S::Csi},  // Left
     {S::Csi, 'H', 'H', A::Ext, ScanHome, S::Csi},  // Home
+    {S::Csi, 'F', 'F', A::Ext, ScanEnd, S::Csi},  // End (xterm, VTE, Konsole)
     {S::Csi, 'K', 'K', A::Ext, ScanEnd, S::Csi},  // End
     {S::Csi, 'U', 'U', A::Ext, ScanPgDn, S::Csi},  // PgDn
     {S::Csi, 'V', 'V', A::Ext, ScanPgUp, S::Csi},  // PgUp
@@ -93,6 +94,8 @@ constexpr TEscRule EscRules[] = {
     {S::Csi, '4', '4', A::Pend, ScanEnd, S::Csi},  // End
     {S::Csi, '5', '5', A::Pend, ScanPgUp, S::Csi},  // PgUp
     {S::Csi, '6', '6', A::Pend, ScanPgDn, S::Csi},  // PgDn
+    {S::Csi, '7', '7', A::Pend, ScanHome, S::Csi},  // Home (rxvt)
+    {S::Csi, '8', '8', A::Pend, ScanEnd, S::Csi},  // End (rxvt)
     {S::Csi, '[', '[', A::Goto, 0, S::CsiBracket},
     {S::Csi, '1', '1', A::Goto, 0, S::Csi1},
     {S::Csi, '2', '2', A::Goto, 0, S::Csi2},
@@ -104,6 +107,7 @@ constexpr TEscRule EscRules[] = {
     {S::CsiBracket, 0, 255, A::Nothing, 0, S::CsiBracket},
 
     {S::Csi1, '~', '~', A::Ext, ScanHome, S::Csi1},  // Home
+    {S::Csi1, '1', '4', A::Pend, ScanF1, S::Csi1},  // F1..F4 (rxvt, PuTTY, VT220 keyboards)
     {S::Csi1, '5', '5', A::Goto, 0, S::Csi15},
     {S::Csi1, '7', '7', A::Pend, ScanF6, S::Csi1},  // F6
     {S::Csi1, '8', '8', A::Pend, ScanF7, S::Csi1},  // F7
@@ -112,6 +116,7 @@ constexpr TEscRule EscRules[] = {
     {S::Csi1, 0, 255, A::Nothing, 0, S::Csi1},
 
     {S::Csi15, '~', '~', A::Ext, ScanF5, S::Csi15},  // F5
+    {S::Csi15, '$', '$', A::Nothing, 0, S::Csi15},  // rxvt's Shift-F5
     {S::Csi15, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi15, 0, 255, A::Nothing, 0, S::Csi15},
 
@@ -124,11 +129,13 @@ constexpr TEscRule EscRules[] = {
     {S::Csi2, '6', '6', A::Pend, ScanShiftF4, S::Csi2},
     {S::Csi2, '8', '8', A::Pend, ScanShiftF5, S::Csi2},
     {S::Csi2, '9', '9', A::Pend, ScanShiftF6, S::Csi2},
+    {S::Csi2, '$', '$', A::Nothing, 0, S::Csi2},  // rxvt's Shift-Ins
     {S::Csi2, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi2, 0, 255, A::Nothing, 0, S::Csi2},
 
     {S::Csi3, '~', '~', A::Ext, ScanDel, S::Csi3},  // Del
     {S::Csi3, '1', '4', A::Pend, ScanShiftF7, S::Csi3},
+    {S::Csi3, '$', '$', A::Nothing, 0, S::Csi3},  // rxvt's Shift-Del
     {S::Csi3, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi3, 0, 255, A::Nothing, 0, S::Csi3},
 
@@ -142,6 +149,9 @@ constexpr TEscRule EscRules[] = {
     {S::Ss3, 0x20, 0x3F, A::Goto, 0, S::CsiRest},  // modifier parameters: some other key
     {S::Ss3, 0, 255, A::Nothing, 0, S::Ss3},
 
+    // rxvt ends a shifted numbered key with "$" (ESC [ 7 $ is Shift-Home),
+    // though "$" is no final byte: the sequence ends there, with no key.
+    {S::Pending, '$', '$', A::Nothing, 0, S::Pending},
     // A longer sequence than the key's: it is some other key, unknown here.
     {S::Pending, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Pending, 0, 255, A::QueuePending, 0, S::Pending},

@@ -77,6 +77,14 @@ struct sigaction PreviousActions[NSIG];
 // others wait, so that none is cut off halfway.
 sigset_t HandledSignals;
 
+// Whether the terminal is asked to send Alt with a key as ESC and the key
+// (decided once from TERM), and whether it stands asked now: from the
+// request until the mode is put back, which every way out does.
+volatile std::sig_atomic_t AskMetaSendsEscape = 0;
+volatile std::sig_atomic_t MetaSendsEscapeOn = 0;
+constexpr char kMetaSendsEscapeOn[] = "\x1b[?1036h";
+constexpr char kMetaSendsEscapeOff[] = "\x1b[?1036l";
+
 volatile std::sig_atomic_t WindowSizeChanged = 0;
 volatile std::sig_atomic_t TerminalContinued = 0;
 
@@ -91,16 +99,39 @@ std::string_view CharsetMode(TTermCharset Charset) {
   return Charset == TTermCharset::Utf8 ? std::string_view() : std::string_view("\x1b(U");
 }
 
-// Leaves the screen as Exit does, from a signal handler (poll and write are
-// safe there): one write, made only when the terminal takes it at once, so
+// One write of Size bytes, made only when the terminal takes it at once, so
 // that a terminal gone with a hang-up, or one nobody reads, never holds the
-// process up. What the write gives back is of no use any more.
+// process up; poll and write are safe in a signal handler. True when bytes went.
+bool WriteIfReady(const char* Data, std::size_t Size) {
+  pollfd Fd{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&Fd, 1, 0) != 1 || (Fd.revents & POLLOUT) == 0) return false;
+  return write(STDOUT_FILENO, Data, Size) > 0;
+}
+
+// Leaves the screen as Exit does, also from a signal handler. What the write
+// gives back is of no use any more.
 void ClearScreenOnSignal() {
   if (!HaveStartupTermInfo) return;  // no terminal to clear: output goes elsewhere
-  pollfd Fd{STDOUT_FILENO, POLLOUT, 0};
-  if (poll(&Fd, 1, 0) != 1 || (Fd.revents & POLLOUT) == 0) return;
-  const ssize_t Sent = write(STDOUT_FILENO, kPlainClearedScreen, sizeof kPlainClearedScreen - 1);
-  static_cast<void>(Sent);
+  WriteIfReady(kPlainClearedScreen, sizeof kPlainClearedScreen - 1);
+}
+
+// Puts back the terminal's own Alt keys, also from a signal handler. The
+// mark goes first, so that a handler cutting in does not send it twice.
+void MetaSendsEscapeOff() {
+  if (!MetaSendsEscapeOn) return;
+  MetaSendsEscapeOn = 0;
+  WriteIfReady(kMetaSendsEscapeOff, sizeof kMetaSendsEscapeOff - 1);
+}
+
+// Asks the terminal for Alt as ESC and the key while the run holds it. The
+// handled signals wait meanwhile, so the request and its mark are never
+// parted by a handler that puts the mode back.
+void MetaSendsEscapeOnRequest() {
+  if (!AskMetaSendsEscape || !HoldingTerminal) return;
+  sigset_t Held;
+  sigprocmask(SIG_BLOCK, &HandledSignals, &Held);
+  if (HoldingTerminal && WriteIfReady(kMetaSendsEscapeOn, sizeof kMetaSendsEscapeOn - 1)) MetaSendsEscapeOn = 1;
+  sigprocmask(SIG_SETMASK, &Held, nullptr);
 }
 
 // The terminal first, then this run's scratch files.
@@ -164,6 +195,7 @@ extern "C" void RestoreOnSignal(int Sig) {
   HoldingTerminal = 0;  // handed back for good: a continue must not take it again
   // A request to end hands the terminal back as Exit does: the picture goes.
   if (IsRequestToEnd(Sig)) ClearScreenOnSignal();
+  MetaSendsEscapeOff();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
   if (IsRequestToEnd(Sig)) RemoveScratchFiles();
   if (Sig > 0 && Sig < NSIG) sigaction(Sig, &PreviousActions[Sig], nullptr);
@@ -180,6 +212,7 @@ extern "C" void StopOnSignal(int) {
   const int SavedErrno = errno;
   if (HoldingTerminal) {
     ClearScreenOnSignal();
+    MetaSendsEscapeOff();
     tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
   }
   raise(SIGSTOP);
@@ -187,8 +220,9 @@ extern "C" void StopOnSignal(int) {
 }
 
 // A continue (after any stop) makes the terminal raw again with the settings
-// of the start-up and notes that its screen is to be sent again; the program
-// does that when it next waits for a key.
+// of the start-up and notes that its screen (and its modes) are to be sent
+// again; the program does that when it next waits for a key, so that nothing
+// lands inside output cut short by the stop.
 extern "C" void TakeTerminalOnContinue(int) {
   const int SavedErrno = errno;
   if (HoldingTerminal) {
@@ -257,6 +291,8 @@ void TerminalStartup(int& Cols, int& Rows) {
   if (!StartupHooksInstalled) {
     StartupHooksInstalled = true;
     SetTerminalCharset(ChooseTermCharsetFromEnvironment());
+    const char* Term = std::getenv("TERM");
+    AskMetaSendsEscape = AsksMetaSendsEscape(Term != nullptr ? Term : "") ? 1 : 0;
     std::atexit(RestoreAtExit);
     RealTimeMin = SIGRTMIN;
     RealTimeMax = SIGRTMAX;
@@ -276,6 +312,8 @@ void TerminalStartup(int& Cols, int& Rows) {
     sigemptyset(&Act.sa_mask);
     sigaction(SIGWINCH, &Act, nullptr);
   }
+  // Taken with raw mode: Alt keys as ESC and the key.
+  if (!MetaSendsEscapeOn) MetaSendsEscapeOnRequest();
   if (!ReadWindowSize(Cols, Rows)) {
     Cols = 80;
     Rows = 25;
@@ -325,8 +363,11 @@ const TCellBytes* CellBytesFor(TTermCharset Charset) {
 
 void TerminalRestore() {
   HoldingTerminal = 0;
+  MetaSendsEscapeOff();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
 }
+
+void RequestMetaSendsEscape() { MetaSendsEscapeOnRequest(); }
 
 bool TakeTerminalContinued() {
   if (!TerminalContinued) return false;

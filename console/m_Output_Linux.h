@@ -26,7 +26,12 @@ bool IsUnsafeCellByte(Byte Ch);
 
 // Process start-up: saves the settings of standard output (the first time),
 // makes the terminal raw and reads its size into Cols and Rows (80 by 25 when
-// it cannot be read). From then on:
+// it cannot be read). A terminal that AsksMetaSendsEscape (wTermCharset) for
+// the environment's TERM is asked, with raw mode, to send Alt with a key as
+// ESC and the key (ESC "[?1036h"); every way out below that hands the
+// terminal back (exit, TerminalRestore, each signal, a stop) puts that back
+// with ESC "[?1036l", and a continue leaves the asking again to
+// RequestMetaSendsEscape. From then on:
 // - at exit the saved settings are put back, then the scratch files
 //   (wScratchFiles) are removed;
 // - SIGHUP, SIGTERM, SIGINT and every other signal whose default action ends
@@ -71,6 +76,12 @@ bool TerminalEnsureSize(int& Cols, int& Rows);
 // True once after each change of the window size (SIGWINCH, watched from
 // TerminalStartup on).
 bool TakeWindowSizeChange();
+
+// Asks the terminal again to send Alt with a key as ESC and the key, when the
+// start-up asked it and the run still holds the terminal: after a continue,
+// from the key wait (never from a signal handler, so that the request never
+// lands inside other output).
+void RequestMetaSendsEscape();
 
 // True once after each continue of the process (SIGCONT) while the start-up
 // holds the terminal: the terminal is raw again and has lost its picture

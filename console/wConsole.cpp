@@ -409,17 +409,21 @@ void RepaintIfResized() {
   // its size and every continue, and every key typed is dropped: none may
   // act on a screen that cannot be seen. The size is looked at after each
   // short wait, so a change noted just before a wait began is never missed
-  // for long. A terminal taken back after a stop gets the character-set mode
-  // of the start again before anything is drawn.
+  // for long. A terminal taken back after a stop gets the modes of the start
+  // again (character set, Alt keys) before anything is drawn.
   constexpr int kSmallWindowWaitMS = 100;
-  if (Continued) ConsoleOut->SendCharsetMode();
+  auto SendModesAgain = [] {
+    ConsoleOut->SendCharsetMode();
+    RequestMetaSendsEscape();
+  };
+  if (Continued) SendModesAgain();
   int Cols = 0, Rows = 0;
   bool Show = true;
   while (ReadWindowSize(Cols, Rows) && !WindowFits(Cols, Rows)) {
     if (Show) ConsoleOut->ShowNotice(WindowTooSmallText(Cols, Rows));
     if (ConsoleIn != nullptr && !ConsoleIn->DropKeys(kSmallWindowWaitMS)) return;
     const bool ContinuedAgain = TakeTerminalContinued();
-    if (ContinuedAgain) ConsoleOut->SendCharsetMode();
+    if (ContinuedAgain) SendModesAgain();
     Show = TakeWindowSizeChange() || ContinuedAgain;
   }
   ConsoleOut->Repaint();

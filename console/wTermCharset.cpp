@@ -76,16 +76,22 @@ bool SameLetters(std::string_view A, std::string_view B) {
   return true;
 }
 
+bool NamesCp437Terminal(std::string_view Term) {
+  for (std::string_view Name : kCp437Terms)
+    if (Term.substr(0, Name.size()) == Name) return true;
+  return false;
+}
+
 TTermCharset StartupCharset = TTermCharset::Cp437;
 
 }  // namespace
 
 TTermCharset ChooseTermCharset(std::string_view Codeset, std::string_view Term) {
   if (!SameLetters(Codeset, "UTF-8") && !SameLetters(Codeset, "UTF8")) return TTermCharset::Cp437;
-  for (std::string_view Name : kCp437Terms)
-    if (Term.substr(0, Name.size()) == Name) return TTermCharset::Cp437;
-  return TTermCharset::Utf8;
+  return NamesCp437Terminal(Term) ? TTermCharset::Cp437 : TTermCharset::Utf8;
 }
+
+bool AsksMetaSendsEscape(std::string_view Term) { return !NamesCp437Terminal(Term); }
 
 TTermCharset ChooseTermCharsetFromEnvironment() {
   std::string Codeset;

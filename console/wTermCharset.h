@@ -1,6 +1,7 @@
 // The terminal's character set: the Unicode code point of every CP437 glyph
 // and the way back, UTF-8 of one character both ways, and the start-up choice
-// between sending cells as raw CP437 bytes and sending them as UTF-8.
+// between sending cells as raw CP437 bytes and sending them as UTF-8, and
+// whether the terminal is asked for Alt keys as ESC and the key.
 #pragma once
 
 #include <string>
@@ -17,6 +18,12 @@ enum class TTermCharset : Byte { Cp437, Utf8 };
 // it) and the TERM value: UTF-8 when the character set is UTF-8 and TERM does
 // not name the Linux console or a PC or BBS terminal; CP437 otherwise.
 TTermCharset ChooseTermCharset(std::string_view Codeset, std::string_view Term);
+
+// Whether the terminal that TERM names is asked to send Alt with a key as ESC
+// and the key ("Meta sends Escape", private mode 1036, which xterm knows and
+// other terminals ignore): every terminal but the Linux console and the PC
+// and BBS terminals, the same names that keep CP437.
+bool AsksMetaSendsEscape(std::string_view Term);
 
 // The choice for this process, read once from the locale (LC_CTYPE) and the
 // environment's TERM; the locale is put back to "C" afterwards, so nothing

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,7 +180,14 @@ const DecodeCase UnknownSequences[] = {
     {"Ctrl-Del", Esc("[3;5~q"), {'q'}},
     {"Ctrl-Ins", Esc("[2;5~q"), {'q'}},
     {"F6 with modifier", Esc("[17;5~q"), {'q'}},
-    {"rxvt Home", Esc("[7~q"), {'q'}},
+    {"rxvt Shift-Home", Esc("[7$q"), {'q'}},
+    {"rxvt Shift-End", Esc("[8$q"), {'q'}},
+    {"rxvt Shift-Ins", Esc("[2$q"), {'q'}},
+    {"rxvt Shift-Del", Esc("[3$q"), {'q'}},
+    {"rxvt Shift-PgUp", Esc("[5$q"), {'q'}},
+    {"rxvt Shift-F1", Esc("[11$q"), {'q'}},
+    {"rxvt Shift-F5", Esc("[15$q"), {'q'}},
+    {"rxvt Shift-F11", Esc("[23$q"), {'q'}},
     {"paste start", Esc("[200~q"), {'q'}},
     {"private parameters", Esc("[?1;2cq"), {'q'}},
     {"intermediate byte", Esc("[ @q"), {'q'}},
@@ -187,7 +196,6 @@ const DecodeCase UnknownSequences[] = {
     {"final after 3", Esc("[3Aq"), {'q'}},
     {"final after 15", Esc("[15Aq"), {'q'}},
     {"numbered key with extra digit", Esc("[211~q"), {'q'}},
-    {"xterm End", Esc("[Fq"), {'q'}},
     {"SS3 with a modifier", Esc("O2Pq"), {'q'}},
     {"SS3 with parameters", Esc("O1;5Aq"), {'q'}},
 };
@@ -202,6 +210,63 @@ TEST(InputDecoder, PlainBytes) { CheckCases(std::begin(PlainBytes), std::end(Pla
 
 TEST(InputDecoder, UnknownSequencesAreDroppedWhole) {
   CheckCases(std::begin(UnknownSequences), std::end(UnknownSequences));
+}
+
+// What the terminals of today send for the cursor and editing keys and F1 to
+// F12, in normal cursor mode and in application cursor mode (ESC [ ? 1 h,
+// which full-screen programs in a shell's terminal may leave behind): every
+// one arrives as its PC key.
+TEST(InputDecoder, TheKeysOfEveryCommonTerminalInBothCursorModes) {
+  struct TKeySeq {
+    const char* Key;
+    const char* Normal;  // after ESC, in normal cursor mode
+    const char* Application;  // after ESC, in application cursor mode
+    int Code;
+  };
+  // The same in every terminal below.
+  const TKeySeq Arrows[] = {{"Up", "[A", "OA", 72}, {"Down", "[B", "OB", 80},
+                            {"Right", "[C", "OC", 77}, {"Left", "[D", "OD", 75}};
+  const TKeySeq Editing[] = {{"Ins", "[2~", "[2~", 82},  {"Del", "[3~", "[3~", 83},
+                             {"PgUp", "[5~", "[5~", 73}, {"PgDn", "[6~", "[6~", 81}};
+  const TKeySeq F6ToF12[] = {{"F6", "[17~", "[17~", 64},  {"F7", "[18~", "[18~", 65},
+                             {"F8", "[19~", "[19~", 66},  {"F9", "[20~", "[20~", 67},
+                             {"F10", "[21~", "[21~", 68}, {"F11", "[23~", "[23~", 133},
+                             {"F12", "[24~", "[24~", 134}};
+  const TKeySeq F1ToF5Ss3[] = {{"F1", "OP", "OP", 59}, {"F2", "OQ", "OQ", 60}, {"F3", "OR", "OR", 61},
+                               {"F4", "OS", "OS", 62}, {"F5", "[15~", "[15~", 63}};
+  // Each terminal's own: Home, End and F1 to F5.
+  const TKeySeq XtermOwn[] = {{"Home", "[H", "OH", 71}, {"End", "[F", "OF", 79}};
+  const TKeySeq RxvtOwn[] = {{"Home", "[7~", "[7~", 71},  {"End", "[8~", "[8~", 79},
+                             {"F1", "[11~", "[11~", 59},  {"F2", "[12~", "[12~", 60},
+                             {"F3", "[13~", "[13~", 61},  {"F4", "[14~", "[14~", 62},
+                             {"F5", "[15~", "[15~", 63}};
+  const TKeySeq Vt220Own[] = {{"Home", "[1~", "[1~", 71}, {"End", "[4~", "[4~", 79}};
+  const TKeySeq ConsoleOwn[] = {{"F1", "[[A", "[[A", 59}, {"F2", "[[B", "[[B", 60}, {"F3", "[[C", "[[C", 61},
+                                {"F4", "[[D", "[[D", 62}, {"F5", "[[E", "[[E", 63}};
+  struct TTerminal {
+    const char* Name;
+    std::vector<std::pair<const TKeySeq*, std::size_t>> Groups;
+  };
+  auto G = [](const auto& Table) { return std::make_pair(std::begin(Table), std::size(Table)); };
+  const TTerminal Terminals[] = {
+      {"xterm, VTE, Konsole", {G(Arrows), G(XtermOwn), G(Editing), G(F1ToF5Ss3), G(F6ToF12)}},
+      {"rxvt", {G(Arrows), G(RxvtOwn), G(Editing), G(F6ToF12)}},
+      {"tmux, screen", {G(Arrows), G(Vt220Own), G(Editing), G(F1ToF5Ss3), G(F6ToF12)}},
+      {"Linux console", {G(Arrows), G(Vt220Own), G(Editing), G(ConsoleOwn), G(F6ToF12)}},
+  };
+  for (const TTerminal& Term : Terminals) {
+    int KeyCount = 0;
+    for (const auto& [Table, Count] : Term.Groups)
+      for (std::size_t I = 0; I < Count; ++I) {
+        const TKeySeq& K = Table[I];
+        ++KeyCount;
+        // A key typed right after it shows that the sequence ends where it should.
+        EXPECT_EQ(DecodeAll(Esc(K.Normal) + "q"), (Keys{0, K.Code, 'q'})) << Term.Name << ", " << K.Key << ", normal mode";
+        EXPECT_EQ(DecodeAll(Esc(K.Application) + "q"), (Keys{0, K.Code, 'q'}))
+            << Term.Name << ", " << K.Key << ", application mode";
+      }
+    EXPECT_EQ(KeyCount, 22) << Term.Name << ": four arrows, Home, End, Ins, Del, PgUp, PgDn, F1 to F12";
+  }
 }
 
 TEST(InputDecoder, AltKeys) {

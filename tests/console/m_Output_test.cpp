@@ -855,13 +855,18 @@ bool IsRaw(int Fd) {
          !(T.c_iflag & (ICRNL | IXON)) && (T.c_cflag & CSIZE) == CS8 && T.c_cc[VMIN] == 1 && T.c_cc[VTIME] == 0;
 }
 
-// Runs Body in a child process whose standard output is Fd; gives its wait status.
-int RunWithStdout(int Fd, const std::function<int()>& Body) {
+// The bytes that ask a terminal for Alt as ESC and the key, and put it back.
+const std::string kMetaOn = "\x1b[?1036h", kMetaOff = "\x1b[?1036l";
+
+// Runs Body in a child process whose standard output is Fd and whose TERM is
+// Term; gives its wait status.
+int RunWithStdout(int Fd, const std::function<int()>& Body, const char* Term = "linux") {
   std::fflush(nullptr);
   const pid_t Pid = fork();
   if (Pid == 0) {
     rlimit NoCore{0, 0};
     setrlimit(RLIMIT_CORE, &NoCore);
+    setenv("TERM", Term, 1);
     dup2(Fd, STDOUT_FILENO);
     _exit(Body());
   }
@@ -927,10 +932,15 @@ TEST(OutputTerminal, ASmallTerminalIsAskedToGrow) {
   struct Case {
     int Cols, Rows;
     bool Ok;
-    const char* Sent;
+    std::string Sent;
+    const char* Term = "linux";
   };
-  const Case Cases[] = {{80, 24, false, "\x1b[8;25;80t"}, {79, 25, false, "\x1b[8;25;80t"}, {80, 25, true, ""},
-                        {132, 50, true, ""}};
+  const Case Cases[] = {{80, 24, false, "\x1b[8;25;80t"},
+                        {79, 25, false, "\x1b[8;25;80t"},
+                        {80, 25, true, ""},
+                        {132, 50, true, ""},
+                        {80, 24, false, kMetaOn + "\x1b[8;25;80t", "xterm"},
+                        {80, 25, true, kMetaOn, "xterm"}};
   for (const Case& C : Cases) {
     Pty P;
     ASSERT_GE(P.Slave, 0);
@@ -944,9 +954,9 @@ TEST(OutputTerminal, ASmallTerminalIsAskedToGrow) {
       TerminalStartup(Cols, Rows);
       const bool Ok = TerminalEnsureSize(Cols, Rows);
       return (Ok ? 1 : 0) == Want && Cols == WantCols && Rows == WantRows ? 0 : 1;
-    });
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << C.Cols << "x" << C.Rows;
-    EXPECT_EQ(Received(P), C.Sent) << C.Cols << "x" << C.Rows;
+    }, C.Term);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << C.Cols << "x" << C.Rows << " " << C.Term;
+    EXPECT_EQ(Received(P), C.Sent) << C.Cols << "x" << C.Rows << " " << C.Term;
   }
 }
 
@@ -983,14 +993,16 @@ struct TempDir {
 // plain, the cursor at the top left) and take the scratch files with them,
 // while a normal exit leaves the screen to the program and a quit leaves the
 // screen and the scratch files as the fault found them. A signal ignored at
-// start stays ignored.
+// start stays ignored. A terminal asked at start for Alt as ESC and the key
+// (xterm) has that put back on every way out, the quit and the faults too.
 TEST(OutputTerminal, EveryWayOutRestoresTheTerminal) {
   struct Case {
     std::string Name;
     int Signal;  // 0: normal exit
-    std::string Sent;  // what reaches the terminal on the way out
+    std::string Sent;  // what reaches the terminal from the start on
     bool ScratchGone;
     bool IgnoredAtStart = false;
+    const char* Term = "linux";
   };
   const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
   const Case Cases[] = {{"exit", 0, "", true},
@@ -1011,7 +1023,20 @@ TEST(OutputTerminal, EveryWayOutRestoresTheTerminal) {
                         {"SIGRTMIN+5", SIGRTMIN + 5, Cleared, true},
                         {"SIGRTMAX", SIGRTMAX, Cleared, true},
                         {"SIGUSR1 ignored at start", SIGUSR1, "", true, true},
-                        {"SIGPIPE ignored at start", SIGPIPE, "", true, true}};
+                        {"SIGPIPE ignored at start", SIGPIPE, "", true, true},
+                        {"xterm: exit", 0, kMetaOn + kMetaOff, true, false, "xterm"},
+                        {"xterm: SIGTERM", SIGTERM, kMetaOn + Cleared + kMetaOff, true, false, "xterm"},
+                        {"xterm: SIGHUP", SIGHUP, kMetaOn + Cleared + kMetaOff, true, false, "xterm"},
+                        {"xterm: SIGRTMAX", SIGRTMAX, kMetaOn + Cleared + kMetaOff, true, false, "xterm"},
+                        {"xterm: SIGQUIT", SIGQUIT, kMetaOn + kMetaOff, false, false, "xterm"},
+                        {"xterm: SIGSEGV", SIGSEGV, kMetaOn + kMetaOff, false, false, "xterm"},
+                        {"xterm: SIGABRT", SIGABRT, kMetaOn + kMetaOff, false, false, "xterm"},
+                        {"xterm: SIGFPE", SIGFPE, kMetaOn + kMetaOff, false, false, "xterm"},
+                        {"xterm: SIGUSR1 ignored at start", SIGUSR1, kMetaOn + kMetaOff, true, true, "xterm"},
+                        {"xterm-256color: SIGTERM", SIGTERM, kMetaOn + Cleared + kMetaOff, true, false,
+                         "xterm-256color"},
+                        {"linux-16color: SIGTERM", SIGTERM, Cleared, true, false, "linux-16color"},
+                        {"ansi-bbs: SIGQUIT", SIGQUIT, "", false, false, "ansi-bbs"}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     Pty P;
@@ -1032,7 +1057,7 @@ TEST(OutputTerminal, EveryWayOutRestoresTheTerminal) {
       if (!Ignored) return 3;  // not reached: the signal ends the process
       // Nothing ran: the terminal is still raw and the way out is the exit.
       std::exit(IsRaw(STDOUT_FILENO) ? 0 : 5);
-    });
+    }, C.Term);
     if (Sig == 0 || Ignored) {
       EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
     } else {
@@ -1073,19 +1098,26 @@ TEST(OutputTerminal, ASecondSignalWaitsForTheHandlerOfTheFirst) {
 // stops the process; a continue makes it raw again with the very settings of
 // the start-up and is noted once for the repaint. A SIGSTOP from elsewhere
 // leaves the terminal as it is, and its continue takes it again all the
-// same. A SIGTSTP ignored at start stops nothing.
+// same. A SIGTSTP ignored at start stops nothing. A terminal asked for Alt
+// as ESC and the key (xterm) gets its own Alt keys back at the stop and is
+// asked again once the continue is taken up.
 TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   struct Case {
     const char* Name;
     int Signal;
     bool IgnoredAtStart;
     bool CookedWhileStopped;
-    std::string SentAtStop;
+    std::string SentAtStop;  // from the start on
+    const char* Term = "linux";
+    std::string SentAfterContinue = "";
   };
   const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
   const Case Cases[] = {{"SIGTSTP", SIGTSTP, false, true, Cleared},
                         {"SIGSTOP", SIGSTOP, false, false, ""},
-                        {"SIGTSTP ignored at start", SIGTSTP, true, false, ""}};
+                        {"SIGTSTP ignored at start", SIGTSTP, true, false, ""},
+                        {"xterm: SIGTSTP", SIGTSTP, false, true, kMetaOn + Cleared + kMetaOff, "xterm", kMetaOn},
+                        {"xterm: SIGSTOP", SIGSTOP, false, false, kMetaOn, "xterm", kMetaOn},
+                        {"xterm: SIGTSTP ignored at start", SIGTSTP, true, false, "", "xterm", kMetaOn}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     Pty P;
@@ -1095,6 +1127,7 @@ TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     const pid_t Pid = fork();
     if (Pid == 0) {
       dup2(P.Slave, STDOUT_FILENO);
+      setenv("TERM", C.Term, 1);
       signal(SIGTSTP, C.IgnoredAtStart ? SIG_IGN : SIG_DFL);
       int Cols = 0, Rows = 0;
       TerminalStartup(Cols, Rows);
@@ -1107,6 +1140,7 @@ TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
       const bool Noted = TakeTerminalContinued();
       if (Noted == C.IgnoredAtStart) _exit(3);
       if (TakeTerminalContinued()) _exit(4);  // once only
+      if (Noted) RequestMetaSendsEscape();  // as the key wait does
       _exit(0);
     }
     int Status = 0;
@@ -1121,6 +1155,7 @@ TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
       ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
     }
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+    EXPECT_EQ(Received(P), C.SentAfterContinue);
   }
 }
 
@@ -1158,6 +1193,7 @@ TEST(OutputTerminal, WithOutputOnAFileTheSignalsWriteNothingIntoIt) {
     const pid_t Pid = fork();
     if (Pid == 0) {
       dup2(Fd, STDOUT_FILENO);
+      setenv("TERM", "xterm", 1);  // a terminal that would be asked for Alt keys
       signal(Sig, SIG_DFL);
       int Cols = 0, Rows = 0;
       TerminalStartup(Cols, Rows);

@@ -44,6 +44,26 @@ TEST(TermCharsetChoice, Utf8OnlyForAUtf8LocaleOutsideTheConsoleAndPcTerminals) {
     EXPECT_EQ(ChooseTermCharset(C.Codeset, C.Term), C.Want) << C.Codeset << " / " << C.Term;
 }
 
+TEST(MetaSendsEscapeChoice, AskedOfEveryTerminalButTheConsoleAndThePcAndBbsTerminals) {
+  struct Case {
+    const char* Term;
+    bool Asked;
+  };
+  const Case Cases[] = {
+      {"xterm", true},           {"xterm-256color", true}, {"rxvt-unicode-256color", true},
+      {"vte-256color", true},    {"konsole", true},        {"screen", true},
+      {"tmux-256color", true},   {"", true},               {"linux", false},
+      {"linux-16color", false},  {"ansi", false},          {"ansi-bbs", false},
+      {"ansi80x25", false},      {"pcansi-25", false},     {"syncterm", false},
+      {"cons25l1", false},       {"scoansi-new", false},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(AsksMetaSendsEscape(C.Term), C.Asked) << C.Term;
+    // The terminals that keep CP437 on a UTF-8 locale are exactly the ones not asked.
+    EXPECT_EQ(ChooseTermCharset("UTF-8", C.Term) == TTermCharset::Utf8, C.Asked) << C.Term;
+  }
+}
+
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
  public:

@@ -2,8 +2,9 @@
 // same glyphs as the Linux console, characters typed as UTF-8 arrive as their
 // CP437 codes, a terminal smaller than 80x25 is asked to grow or refused, a
 // resized window gets its screen back (and, while too small, says why and
-// takes no keys), the ending signals leave a cleared screen, and no terminal
-// at all is refused.
+// takes no keys), the ending signals leave a cleared screen, xterm and its
+// kind send Home, End and Alt keys as the editor reads them (Alt once asked
+// at start, and put back on every way out), and no terminal at all is refused.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -21,6 +22,19 @@ namespace editor_e2e {
 namespace {
 
 const char* const kKeyEcho = TARVELLO_PROGRAMS "/keyecho";
+
+// What a terminal other than the Linux console and the PC and BBS terminals
+// is asked at start (Alt with a key as ESC and the key) and what puts it back.
+const std::string kMetaOn = "\x1b[?1036h", kMetaOff = "\x1b[?1036l";
+// Any part of either.
+const std::string kMetaMode = "\x1b[?1036";
+
+// xterm as TERM, in the C locale so that cells go out as CP437 bytes and the
+// emulated screen reads them as such.
+void UseXterm(TPtyTerminal& T) {
+  T.SetEnv("TERM", "xterm");
+  T.SetEnv("LC_ALL", "C");
+}
 
 // Every cell of the screen: its CP437 character and its attribute.
 using TScreenShot = std::vector<std::pair<int, int>>;
@@ -79,25 +93,31 @@ TEST(TerminalsUtf8, TheFirstScreensShowTheSameGlyphsAsOnTheLinuxConsole) {
   // The emulator got UTF-8 glyphs and no switch to the console's mapping; the
   // console got raw CP437 bytes after it.
   const std::string& U = Emulator.RawOutput();
-  EXPECT_EQ(U.rfind("\x1b[0m\x1b[2J", 0), 0u) << Emulator.Dump();
+  EXPECT_EQ(U.rfind(kMetaOn + "\x1b[0m\x1b[2J", 0), 0u) << Emulator.Dump();
   EXPECT_EQ(U.find("\x1b(U"), std::string::npos);
   EXPECT_NE(U.find(Utf8Of(std::string(75, '\xdf'))), std::string::npos);
   EXPECT_EQ(Console.RawOutput().rfind("\x1b(U\x1b[0m\x1b[2J", 0), 0u);
   EXPECT_NE(Console.RawOutput().find(std::string(75, '\xdf')), std::string::npos);
 }
 
+// The character set follows the locale and TERM; Alt as ESC and the key is
+// asked first of every terminal but the Linux console and the PC and BBS
+// terminals, whatever the locale, and those get no word of it.
 TEST(TerminalsUtf8, TheChoiceFollowsTheLocaleAndTerm) {
   struct Case {
     const char* Term;
     const char* Locale;
     bool Utf8;
+    bool MetaAsked;
   };
-  const Case Cases[] = {{"xterm-256color", "C.UTF-8", true},
-                        {"tmux-256color", "C.UTF-8", true},
-                        {"linux", "C.UTF-8", false},
-                        {"ansi-bbs", "C.UTF-8", false},
-                        {"syncterm", "C.UTF-8", false},
-                        {"xterm-256color", "C", false}};
+  const Case Cases[] = {{"xterm-256color", "C.UTF-8", true, true},
+                        {"xterm", "C.UTF-8", true, true},
+                        {"tmux-256color", "C.UTF-8", true, true},
+                        {"linux", "C.UTF-8", false, false},
+                        {"ansi-bbs", "C.UTF-8", false, false},
+                        {"syncterm", "C.UTF-8", false, false},
+                        {"pcansi", "C", false, false},
+                        {"xterm-256color", "C", false, true}};
   const std::string Bar75(75, '\xdf');
   for (const Case& C : Cases) {
     TPtyTerminal T;
@@ -106,7 +126,10 @@ TEST(TerminalsUtf8, TheChoiceFollowsTheLocaleAndTerm) {
     ASSERT_TRUE(T.Start(TARVELLO_BIN));
     const std::string Want = C.Utf8 ? Utf8Of(Bar75) : Bar75;
     EXPECT_TRUE(T.WaitForRaw(Want)) << C.Term << " " << C.Locale << "\n" << T.Dump();
-    EXPECT_EQ(T.RawOutput().rfind("\x1b(U", 0) == 0, !C.Utf8) << C.Term << " " << C.Locale;
+    const std::string Asked = C.MetaAsked ? kMetaOn : "";
+    EXPECT_EQ(T.RawOutput().rfind(Asked + "\x1b(U", 0) == 0, !C.Utf8) << C.Term << " " << C.Locale;
+    EXPECT_EQ(T.RawOutput().rfind(Asked + (C.Utf8 ? "\x1b[0m" : "\x1b(U"), 0), 0u) << C.Term << " " << C.Locale;
+    EXPECT_EQ(T.RawOutput().find(kMetaMode, Asked.size()), std::string::npos) << C.Term << " " << C.Locale;
   }
 }
 
@@ -163,25 +186,55 @@ TEST_F(EditorOnUtf8, TheKeyLoopIgnoresHighCodesButATextFieldTakesThem) {
   EXPECT_EQ(T.ExitCode(), 0);
 }
 
+// Home and End as xterm (VTE, Konsole) and rxvt send them: "A", End, "B"
+// puts the B in column 80 of the row, and Home then goes back to column 1.
+TEST_F(EditorSession, HomeAndEndAsXtermAndRxvtSendThem) {
+  struct Case {
+    const char* Name;
+    std::string End, Home;
+  };
+  const Case Cases[] = {{"xterm, normal cursor mode", "\x1b[F", "\x1b[H"},
+                        {"xterm, application cursor mode", "\x1bOF", "\x1bOH"},
+                        {"rxvt", "\x1b[8~", "\x1b[7~"}};
+  int Row = 1;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (Row > 1) TypeTo(kDown + kHome, 1, Row);
+    TypeTo("A", 2, Row);
+    TypeTo(C.End, 80, Row);
+    TypeTo("B", 80, Row);
+    EXPECT_EQ(T.Row(Row), "A" + std::string(78, ' ') + "B") << T.Dump();
+    TypeTo(C.Home + "C", 2, Row);
+    EXPECT_EQ(T.Row(Row), "C" + std::string(78, ' ') + "B") << T.Dump();
+    ++Row;
+  }
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+}
+
 // ---- the size of the terminal ----------------------------------------------------
 
+// A terminal asked for Alt as ESC and the key (xterm) has that put back too.
 TEST(TerminalSize, TooSmallATerminalIsAskedToGrowThenRefused) {
   struct Case {
     int Cols, Rows;
+    bool Xterm = false;
   };
-  const Case Cases[] = {{80, 24}, {79, 25}, {40, 12}};
+  const Case Cases[] = {{80, 24}, {79, 25}, {40, 12}, {80, 24, true}};
   for (const Case& C : Cases) {
     TPtyTerminal T;
+    if (C.Xterm) UseXterm(T);
     T.SetSize(C.Cols, C.Rows);
     ASSERT_TRUE(T.Start(TARVELLO_BIN));
     ASSERT_TRUE(T.WaitForExit()) << T.Dump();
     T.Pause(20);
-    const std::string Size = std::to_string(C.Cols) + "x" + std::to_string(C.Rows);
+    const std::string Size = std::to_string(C.Cols) + "x" + std::to_string(C.Rows) + (C.Xterm ? " xterm" : "");
     EXPECT_EQ(T.ExitCode(), 1) << Size;
     // The request, then the terminal as it was (output processing again turns
     // the message's LF into CR LF) and the one line of the message.
-    EXPECT_EQ(T.RawOutput(),
-              "\x1b[8;25;80t" "tarvello: needs a terminal of at least 80x25; this one is " + Size + "\r\n")
+    const std::string On = C.Xterm ? kMetaOn : "", Off = C.Xterm ? kMetaOff : "";
+    EXPECT_EQ(T.RawOutput(), On + "\x1b[8;25;80t" + Off + "tarvello: needs a terminal of at least 80x25; this one is " +
+                                 std::to_string(C.Cols) + "x" + std::to_string(C.Rows) + "\r\n")
         << T.Dump();
     termios Now{};
     ASSERT_TRUE(T.GetTermios(Now));
@@ -318,11 +371,13 @@ TEST_F(EditorResized, ATooSmallWindowSaysWhyAndDropsTheKeysTypedMeanwhile) {
 // process, with the terminal still there (also while the window is too
 // small), hand the terminal back as Exit does: plain colours, a cleared
 // screen, the cursor at the top left, the settings of before.
+// Under xterm the Alt keys asked for at start are put back after the screen.
 TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
   struct Case {
     const char* Name;
     int Signal;
     bool Small;  // sent while the window is too small
+    bool Xterm = false;
   };
   const Case Cases[] = {{"SIGTERM", SIGTERM, false},
                         {"SIGINT", SIGINT, false},
@@ -330,10 +385,13 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
                         {"SIGTERM, window too small", SIGTERM, true},
                         {"SIGUSR1", SIGUSR1, false},
                         {"SIGRTMAX", SIGRTMAX, false},
-                        {"SIGALRM, window too small", SIGALRM, true}};
+                        {"SIGALRM, window too small", SIGALRM, true},
+                        {"SIGTERM, xterm", SIGTERM, false, true},
+                        {"SIGHUP, xterm, window too small", SIGHUP, true, true}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     TPtyTerminal T;
+    if (C.Xterm) UseXterm(T);
     ASSERT_TRUE(T.Start(TARVELLO_BIN));
     ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
         << T.Dump();
@@ -357,12 +415,84 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
       }
     EXPECT_EQ(T.CursorX(), 1);
     EXPECT_EQ(T.CursorY(), 1);
-    // What the shell prints next comes in the plain colours.
-    EXPECT_TRUE(T.RawOutput().ends_with("\x1b[0m\x1b[2J\x1b[H")) << T.Dump();
+    // What the shell prints next comes in the plain colours, and Alt keys
+    // are the terminal's own again.
+    const std::string& Out = T.RawOutput();
+    if (C.Xterm) {
+      EXPECT_EQ(Out.rfind(kMetaOn, 0), 0u) << T.Dump();
+      EXPECT_TRUE(Out.ends_with("\x1b[0m\x1b[2J\x1b[H" + kMetaOff)) << T.Dump();
+    } else {
+      EXPECT_TRUE(Out.ends_with("\x1b[0m\x1b[2J\x1b[H")) << T.Dump();
+      EXPECT_EQ(Out.find(kMetaMode), std::string::npos) << T.Dump();
+    }
     termios After{};
     ASSERT_TRUE(T.GetTermios(After));
     EXPECT_TRUE(SameTermios(After, T.InitialTermios()));
   }
+}
+
+// A quit and the faults leave the screen as they found it, but a terminal
+// asked for Alt as ESC and the key gets its own Alt keys back all the same;
+// the Linux console and a BBS terminal hear of neither.
+TEST(EditorEndedBySignal, AQuitOrAFaultPutsTheAltKeysBack) {
+  struct Case {
+    const char* Name;
+    int Signal;
+    const char* Term;
+    bool Asked;
+  };
+  const Case Cases[] = {{"SIGQUIT, xterm", SIGQUIT, "xterm", true},
+                        {"SIGSEGV, xterm", SIGSEGV, "xterm", true},
+                        {"SIGABRT, xterm-256color", SIGABRT, "xterm-256color", true},
+                        {"SIGQUIT, linux", SIGQUIT, "linux", false},
+                        {"SIGSEGV, ansi-bbs", SIGSEGV, "ansi-bbs", false}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPtyTerminal T;
+    T.SetEnv("TERM", C.Term);
+    T.SetEnv("LC_ALL", "C");
+    ASSERT_TRUE(T.Start(TARVELLO_BIN));
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    T.WaitForQuiet(50);
+    kill(T.Pid(), C.Signal);
+    ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+    T.Pause(20);
+    // In a sanitizer build the sanitizer's own handler of a fault takes over
+    // after the editor's and ends the process with an error code.
+    EXPECT_TRUE(T.TermSignal() == C.Signal || T.ExitCode() > 0) << T.Dump();
+    const std::string& Out = T.RawOutput();
+    if (C.Asked) {
+      EXPECT_EQ(Out.rfind(kMetaOn, 0), 0u) << T.Dump();
+      const std::size_t Off = Out.rfind(kMetaOff);
+      EXPECT_TRUE(Off != std::string::npos && Off > Out.rfind(kMetaOn)) << T.Dump();
+    } else {
+      EXPECT_EQ(Out.find(kMetaMode), std::string::npos) << T.Dump();
+    }
+    termios After{};
+    ASSERT_TRUE(T.GetTermios(After));
+    EXPECT_TRUE(SameTermios(After, T.InitialTermios()));
+  }
+}
+
+class EditorOnXterm : public EditorSession {
+ protected:
+  void BeforeStart() override { UseXterm(T); }
+};
+
+// xterm asked at start sends Alt with a key as ESC and the key: Alt-S saves,
+// Alt-X asks "Are you sure?", and the exit puts xterm's own Alt keys back.
+TEST_F(EditorOnXterm, AltKeysAreAskedForAtStartAndPutBackAtExit) {
+  EXPECT_EQ(T.RawOutput().rfind(kMetaOn + "\x1b(U\x1b[0m\x1b[2J", 0), 0u) << T.Dump();
+  TypeTo("Hi", 3, 1);
+  SaveAnsi("alt.ans");
+  EXPECT_NE(T.ReadFile("alt.ans").find("Hi"), std::string::npos);
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+  const std::string& Out = T.RawOutput();
+  EXPECT_TRUE(Out.ends_with(kMetaOff)) << T.Dump();
+  EXPECT_EQ(Out.find(kMetaOn, 1), std::string::npos) << "asked once";
+  EXPECT_EQ(Out.find(kMetaOff), Out.size() - kMetaOff.size()) << "put back once";
 }
 
 // ---- a stop from outside ----------------------------------------------------------
@@ -375,25 +505,34 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
 // terminal as it is; its continue repaints all the same. A window made too
 // small while the editor was stopped says why when it is continued and
 // drops the keys typed until it grows; so does one stopped while it said
-// why, instead of coming back to a blank screen.
+// why, instead of coming back to a blank screen. A terminal asked for Alt
+// as ESC and the key (xterm) gets its own Alt keys back at the stop and is
+// asked again on the continue, before the screen; the exit puts them back
+// once more.
 TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   struct Case {
     const char* Name;
     int Signal;  // the stop
-    bool Utf8;  // a UTF-8 terminal emulator
+    bool Utf8;  // a UTF-8 terminal emulator (TERM=xterm-256color)
     bool SmallOnContinue;
     bool SmallAtStop = false;  // the window too small before the stop
+    bool Xterm = false;  // TERM=xterm on CP437
   };
   const Case Cases[] = {{"SIGTSTP", SIGTSTP, false, false},
                         {"SIGTSTP, UTF-8 terminal", SIGTSTP, true, false},
                         {"SIGSTOP", SIGSTOP, false, false},
                         {"SIGTSTP, window too small on continue", SIGTSTP, false, true},
-                        {"SIGTSTP while the window is too small", SIGTSTP, false, false, true}};
+                        {"SIGTSTP while the window is too small", SIGTSTP, false, false, true},
+                        {"SIGTSTP, xterm", SIGTSTP, false, false, false, true},
+                        {"SIGSTOP, xterm", SIGSTOP, false, false, false, true},
+                        {"SIGTSTP, xterm, window too small on continue", SIGTSTP, false, true, false, true}};
   const std::string Cleared = "\x1b[0m\x1b[2J\x1b[H";
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     TPtyTerminal T;
     if (C.Utf8) T.UseUtf8Terminal();
+    if (C.Xterm) UseXterm(T);
+    const bool Meta = C.Utf8 || C.Xterm;
     ASSERT_TRUE(T.Start(TARVELLO_BIN));
     ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
         << T.Dump();
@@ -420,7 +559,7 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     ASSERT_TRUE(T.GetTermios(WhileStopped));
     if (C.Signal == SIGTSTP) {
       EXPECT_TRUE(SameTermios(WhileStopped, T.InitialTermios()));
-      EXPECT_EQ(T.RawSince(AtStop), Cleared) << T.Dump();
+      EXPECT_EQ(T.RawSince(AtStop), Cleared + (Meta ? kMetaOff : "")) << T.Dump();
       for (int Y = 1; Y <= T.Rows(); ++Y)
         for (int X = 1; X <= T.Cols(); ++X) {
           ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
@@ -450,10 +589,13 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     EXPECT_EQ(T.CursorX(), 3);
     EXPECT_EQ(T.CursorY(), 2);
     const std::string Sent = T.RawSince(AtContinue);
-    EXPECT_EQ(Sent.rfind(C.Utf8 ? "\x1b[0m\x1b[2J" : "\x1b(U\x1b[0m\x1b[2J", 0), 0u) << T.Dump();
+    const std::string Modes = std::string(C.Utf8 ? "" : "\x1b(U") + (Meta ? kMetaOn : "");
+    EXPECT_EQ(Sent.rfind(Modes + (C.SmallOnContinue || C.SmallAtStop ? "\x1b[0m\x1b[2J\x1b[H" + kTooSmall : "\x1b[0m\x1b[2J"), 0), 0u)
+        << T.Dump();
     if (C.Utf8) {
       EXPECT_EQ(Sent.find("\x1b(U"), std::string::npos) << T.Dump();
     }
+    EXPECT_EQ(Sent.find(kMetaMode, Modes.size()), std::string::npos) << T.Dump();
     termios Now{};
     ASSERT_TRUE(T.GetTermios(Now));
     EXPECT_TRUE(SameTermios(Now, Raw));
@@ -465,6 +607,11 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     EXPECT_EQ(T.Row(1).substr(0, 6), "Hello ");
     ExitThroughTheQuestion(T);
     EXPECT_EQ(T.ExitCode(), 0);
+    if (Meta) {
+      EXPECT_TRUE(T.RawOutput().ends_with(kMetaOff)) << T.Dump();
+    } else {
+      EXPECT_EQ(T.RawOutput().find(kMetaMode), std::string::npos) << T.Dump();
+    }
   }
 }
 
