@@ -123,17 +123,6 @@ void MetaSendsEscapeOff() {
   WriteIfReady(kMetaSendsEscapeOff, sizeof kMetaSendsEscapeOff - 1);
 }
 
-// Asks the terminal for Alt as ESC and the key while the run holds it. The
-// handled signals wait meanwhile, so the request and its mark are never
-// parted by a handler that puts the mode back.
-void MetaSendsEscapeOnRequest() {
-  if (!AskMetaSendsEscape || !HoldingTerminal) return;
-  sigset_t Held;
-  sigprocmask(SIG_BLOCK, &HandledSignals, &Held);
-  if (HoldingTerminal && WriteIfReady(kMetaSendsEscapeOn, sizeof kMetaSendsEscapeOn - 1)) MetaSendsEscapeOn = 1;
-  sigprocmask(SIG_SETMASK, &Held, nullptr);
-}
-
 // The terminal first, then this run's scratch files.
 extern "C" void RestoreAtExit() {
   TerminalRestore();
@@ -313,7 +302,7 @@ void TerminalStartup(int& Cols, int& Rows) {
     sigaction(SIGWINCH, &Act, nullptr);
   }
   // Taken with raw mode: Alt keys as ESC and the key.
-  if (!MetaSendsEscapeOn) MetaSendsEscapeOnRequest();
+  if (!MetaSendsEscapeOn) RequestMetaSendsEscape();
   if (!ReadWindowSize(Cols, Rows)) {
     Cols = 80;
     Rows = 25;
@@ -367,7 +356,16 @@ void TerminalRestore() {
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
 }
 
-void RequestMetaSendsEscape() { MetaSendsEscapeOnRequest(); }
+// Asks the terminal for Alt as ESC and the key while the run holds it. The
+// handled signals wait meanwhile, so the request and its mark are never
+// parted by a handler that puts the mode back.
+void RequestMetaSendsEscape() {
+  if (!AskMetaSendsEscape || !HoldingTerminal) return;
+  sigset_t Held;
+  sigprocmask(SIG_BLOCK, &HandledSignals, &Held);
+  if (HoldingTerminal && WriteIfReady(kMetaSendsEscapeOn, sizeof kMetaSendsEscapeOn - 1)) MetaSendsEscapeOn = 1;
+  sigprocmask(SIG_SETMASK, &Held, nullptr);
+}
 
 bool TakeTerminalContinued() {
   if (!TerminalContinued) return false;

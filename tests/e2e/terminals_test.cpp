@@ -60,6 +60,18 @@ std::string Utf8Of(const std::string& Cp437) { return pty::Cp437ToUtf8(Cp437); }
 
 // The three screens a user meets first: the splash, the empty layer with the
 // status bar, and the help screen.
+// The screen as Exit leaves it: every cell a blank in the plain attribute,
+// the cursor at the top left.
+void ExpectScreenLeftAsExitLeavesIt(const TPtyTerminal& T) {
+  for (int Y = 1; Y <= T.Rows(); ++Y)
+    for (int X = 1; X <= T.Cols(); ++X) {
+      ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
+      ASSERT_EQ(T.Attr(X, Y), 7) << X << "," << Y << "\n" << T.Dump();
+    }
+  EXPECT_EQ(T.CursorX(), 1);
+  EXPECT_EQ(T.CursorY(), 1);
+}
+
 std::vector<TScreenShot> FirstScreens(TPtyTerminal& T) {
   std::vector<TScreenShot> Shots;
   EXPECT_TRUE(T.Start(TARVELLO_BIN));
@@ -408,13 +420,7 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
     ASSERT_TRUE(T.WaitForExit()) << T.Dump();
     T.Pause(20);
     EXPECT_EQ(T.TermSignal(), C.Signal);
-    for (int Y = 1; Y <= T.Rows(); ++Y)
-      for (int X = 1; X <= T.Cols(); ++X) {
-        ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
-        ASSERT_EQ(T.Attr(X, Y), 7) << X << "," << Y << "\n" << T.Dump();
-      }
-    EXPECT_EQ(T.CursorX(), 1);
-    EXPECT_EQ(T.CursorY(), 1);
+    ExpectScreenLeftAsExitLeavesIt(T);
     // What the shell prints next comes in the plain colours, and Alt keys
     // are the terminal's own again.
     const std::string& Out = T.RawOutput();
@@ -560,13 +566,7 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     if (C.Signal == SIGTSTP) {
       EXPECT_TRUE(SameTermios(WhileStopped, T.InitialTermios()));
       EXPECT_EQ(T.RawSince(AtStop), Cleared + (Meta ? kMetaOff : "")) << T.Dump();
-      for (int Y = 1; Y <= T.Rows(); ++Y)
-        for (int X = 1; X <= T.Cols(); ++X) {
-          ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
-          ASSERT_EQ(T.Attr(X, Y), 7) << X << "," << Y << "\n" << T.Dump();
-        }
-      EXPECT_EQ(T.CursorX(), 1);
-      EXPECT_EQ(T.CursorY(), 1);
+      ExpectScreenLeftAsExitLeavesIt(T);
     } else {
       EXPECT_TRUE(SameTermios(WhileStopped, Raw));
       EXPECT_EQ(T.RawSince(AtStop), "") << T.Dump();
