@@ -39,6 +39,37 @@ void MakeRaw(termios& T) {
 
 std::string Num(int N) { return std::to_string(N); }
 
+// The SGR parameters of attribute A in palette colours from a reset: the
+// foreground, the background and, for bit 7, blink.
+std::string PaletteParams(Byte A) {
+  std::string P{(A & 8) ? '9' : '3', kAnsiDigit[A & 7], ';', '4', kAnsiDigit[(A >> 4) & 7]};
+  if (A & 0x80) P += ";5";
+  return P;
+}
+
+// The shortest change from Old to New in palette colours: each part that
+// changes (foreground, background, blink) as its own parameter, or a reset
+// and the whole of New where that is shorter.
+std::string PaletteAttrChange(Byte Old, Byte New) {
+  std::string P;
+  auto Add = [&P](std::string_view Code) {
+    if (!P.empty()) P += ';';
+    P += Code;
+  };
+  if ((New & 15) != (Old & 15)) Add(std::string{(New & 8) ? '9' : '3', kAnsiDigit[New & 7]});
+  if ((New & 0x70) != (Old & 0x70)) Add(std::string{'4', kAnsiDigit[(New >> 4) & 7]});
+  if ((New & 0x80) != (Old & 0x80)) Add((New & 0x80) ? "5" : "25");
+  const std::string Reset = "0;" + PaletteParams(New);
+  return std::string{kEsc, '['} + (Reset.size() < P.size() ? Reset : P) + 'm';
+}
+
+// The bytes that give the terminal attribute 7 from any state: a reset, and
+// in palette colours grey on black named as such.
+std::string PlainColours(TTermColours Colours) {
+  return Colours == TTermColours::Palette ? std::string{kEsc, '['} + "0;" + PaletteParams(7) + 'm'
+                                          : std::string("\x1b[0m");
+}
+
 // The settings found by the process start-up, put back on every way out, and
 // the raw settings the start-up made of them, taken again after a stop.
 termios StartupTermInfo{};
@@ -281,6 +312,7 @@ void TerminalStartup(int& Cols, int& Rows) {
     StartupHooksInstalled = true;
     SetTerminalCharset(ChooseTermCharsetFromEnvironment());
     const char* Term = std::getenv("TERM");
+    SetTerminalColours(ChooseTermColours(Term != nullptr ? Term : ""));
     AskMetaSendsEscape = AsksMetaSendsEscape(Term != nullptr ? Term : "") ? 1 : 0;
     std::atexit(RestoreAtExit);
     RealTimeMin = SIGRTMIN;
@@ -375,8 +407,8 @@ bool TakeTerminalContinued() {
 
 // ---------------------------------------------------------------------------
 
-TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink, TTermCharset Charset)
-    : Charset(Charset), Sink(std::move(Sink)), CellBytes(CellBytesFor(Charset)) {
+TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink, TTermCharset Charset, TTermColours Colours)
+    : Charset(Charset), Colours(Colours), Sink(std::move(Sink)), CellBytes(CellBytesFor(Charset)) {
   SetRawMode(true);
   this->Active = Active;
   OutBufLen = 0;
@@ -385,7 +417,7 @@ TOutputLinux::TOutputLinux(bool Active, TOutputSink Sink, TTermCharset Charset)
   WinBot = 25;
   ScreenSize = 25;
   PipeChar = '|';
-  RawWriteStr(std::string(CharsetMode(Charset)) + "\x1b[0m");
+  RawWriteStr(std::string(CharsetMode(Charset)) + PlainColours(Colours));
   ClearScreen();
 }
 
@@ -451,6 +483,7 @@ void TOutputLinux::RawWriteStr(std::string_view S) {
 
 std::string TOutputLinux::AttrToAnsi(Byte Attr) const {
   if (Attr == TextAttr) return {};
+  if (Colours == TTermColours::Palette) return PaletteAttrChange(TextAttr, Attr);
   int FG = Attr & 15, BG = Attr >> 4;
   int OldFG = TextAttr & 15, OldBG = TextAttr >> 4;
   std::string P;
@@ -808,7 +841,7 @@ void TOutputLinux::Repaint() {
   GetFullScreenImage(Image);
   BufFlush();
   // Cleared in the plain colours, so that what lies outside 80 by 25 is blank.
-  BufAddStr("\x1b[0m\x1b[2J");
+  BufAddStr(PlainColours(Colours) + "\x1b[2J");
   TextAttr = 7;
   PutScreenImage(Image);
 }
@@ -820,5 +853,5 @@ void TOutputLinux::SendCharsetMode() {
 
 void TOutputLinux::ShowNotice(std::string_view Text) {
   BufFlush();
-  RawWriteStr(std::string(kPlainClearedScreen) + std::string(Text));
+  RawWriteStr(PlainColours(Colours) + "\x1b[2J\x1b[H" + std::string(Text));
 }

@@ -105,9 +105,11 @@ const TCellBytes* CellBytesFor(TTermCharset Charset);
 class TOutputLinux {
  public:
   // Charset says how cells are sent: as raw CP437 bytes after the console's
-  // null mapping (ESC "(U"), or as the UTF-8 of their glyphs.
+  // null mapping (ESC "(U"), or as the UTF-8 of their glyphs. Colours says
+  // how attributes are sent (see AttrToAnsi).
   explicit TOutputLinux(bool Active, TOutputSink Sink = WriteStdout,
-                        TTermCharset Charset = TerminalCharset());
+                        TTermCharset Charset = TerminalCharset(),
+                        TTermColours Colours = TerminalColours());
   virtual ~TOutputLinux();
   TOutputLinux(const TOutputLinux&) = delete;
   TOutputLinux& operator=(const TOutputLinux&) = delete;
@@ -127,6 +129,7 @@ class TOutputLinux {
   // When false nothing is queued or sent, but RawWriteStr still writes.
   bool Active = false;
   const TTermCharset Charset;
+  const TTermColours Colours;
 
   void SetRawMode(bool On);
 
@@ -134,6 +137,12 @@ class TOutputLinux {
   void BufFlush();
   void RawWriteStr(std::string_view S);
 
+  // The shortest SGR change from TextAttr to Attr. BoldBright: the bright
+  // foregrounds as bold, and a reset (0) wherever a colour or bold must go,
+  // the reset being taken to leave grey on black. Palette: each colour as its
+  // own palette entry, the foreground 30..37 or 90..97, the background
+  // 40..47, attribute bit 7 as blink (5, ended by 25); only what changes is
+  // sent, or a reset with both colours where that is shorter.
   std::string AttrToAnsi(Byte Attr) const;
   void SetTextAttr(Byte Attr);
   void CursorXY(int X, int Y);

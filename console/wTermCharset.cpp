@@ -83,6 +83,7 @@ bool NamesCp437Terminal(std::string_view Term) {
 }
 
 TTermCharset StartupCharset = TTermCharset::Cp437;
+TTermColours StartupColours = TTermColours::BoldBright;
 
 }  // namespace
 
@@ -92,6 +93,10 @@ TTermCharset ChooseTermCharset(std::string_view Codeset, std::string_view Term) 
 }
 
 bool AsksMetaSendsEscape(std::string_view Term) { return !NamesCp437Terminal(Term); }
+
+TTermColours ChooseTermColours(std::string_view Term) {
+  return NamesCp437Terminal(Term) ? TTermColours::BoldBright : TTermColours::Palette;
+}
 
 TTermCharset ChooseTermCharsetFromEnvironment() {
   std::string Codeset;
@@ -107,6 +112,10 @@ TTermCharset ChooseTermCharsetFromEnvironment() {
 TTermCharset TerminalCharset() { return StartupCharset; }
 
 void SetTerminalCharset(TTermCharset Charset) { StartupCharset = Charset; }
+
+TTermColours TerminalColours() { return StartupColours; }
+
+void SetTerminalColours(TTermColours Colours) { StartupColours = Colours; }
 
 char32_t Cp437ToUnicode(Byte B) { return kCp437[B]; }
 

@@ -1,7 +1,8 @@
 // The terminal's character set: the Unicode code point of every CP437 glyph
 // and the way back, UTF-8 of one character both ways, and the start-up choice
 // between sending cells as raw CP437 bytes and sending them as UTF-8, and
-// whether the terminal is asked for Alt keys as ESC and the key.
+// whether the terminal is asked for Alt keys as ESC and the key, and how it
+// is given its colours.
 #pragma once
 
 #include <string>
@@ -24,6 +25,23 @@ TTermCharset ChooseTermCharset(std::string_view Codeset, std::string_view Term);
 // other terminals ignore): every terminal but the Linux console and the PC
 // and BBS terminals, the same names that keep CP437.
 bool AsksMetaSendsEscape(std::string_view Term);
+
+// How colours reach the terminal. BoldBright: the bright foregrounds as bold
+// with 30..37, and a reset taken to leave grey on black, as the Linux console
+// and the PC and BBS terminals show them. Palette: every colour as its own
+// palette entry (30..37, 90..97, 40..47), relying neither on bold, which
+// many terminal emulators draw in the dark colour, nor on the terminal's
+// default colours, which a theme may make anything (black on white).
+enum class TTermColours : Byte { BoldBright, Palette };
+
+// The colours for the terminal that TERM names: Palette for every terminal
+// but the Linux console and the PC and BBS terminals, the same names that
+// keep CP437.
+TTermColours ChooseTermColours(std::string_view Term);
+
+// The program-wide choice made at start-up; BoldBright until it is set.
+TTermColours TerminalColours();
+void SetTerminalColours(TTermColours Colours);
 
 // The choice for this process, read once from the locale (LC_CTYPE) and the
 // environment's TERM; the locale is put back to "C" afterwards, so nothing

@@ -388,14 +388,18 @@ const Byte* TMsgBaseAnsi::Run(const Byte* P, const Byte* End, bool& Ended) {
 
 void TMsgBaseAnsi::ShowLine(Byte Row, std::uint16_t Line, bool Flush) {
   RawWrite(CursorPosSequence(1, Row));
+  // Each change of colour is made from the attribute the terminal has (the
+  // output object keeps it), and each character is sent as the terminal
+  // shows it (CP437 or UTF-8).
+  const TCellBytes* CellBytes = CellBytesFor(ConsoleOut->Charset);
   if (Line < 1 || Line > Lines) {
-    RawWrite(AttrToAnsi(7));
+    SetTextAttr(7);
     RawWrite("\x1b[K");
   } else {
     for (const RecMessageLine::TCell& C : Data[Line - 1].Cell) {
-      RawWrite(AttrToAnsi(C.Attr));
-      char Ch = (C.Ch == 0 || C.Ch == 255) ? ' ' : static_cast<char>(C.Ch);
-      RawWrite(std::string_view(&Ch, 1));
+      SetTextAttr(C.Attr);
+      const TCellBytes& B = CellBytes[(C.Ch == 0 || C.Ch == 255) ? ' ' : C.Ch];
+      RawWrite(std::string_view(B.Bytes, B.Len));
     }
   }
   if (Flush) FlushScreen();

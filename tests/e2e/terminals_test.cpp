@@ -28,6 +28,9 @@ const char* const kKeyEcho = TARVELLO_PROGRAMS "/keyecho";
 const std::string kMetaOn = "\x1b[?1036h", kMetaOff = "\x1b[?1036l";
 // Any part of either.
 const std::string kMetaMode = "\x1b[?1036";
+// Grey on black as a terminal emulator is given it, in palette colours, and
+// as the Linux console and the PC and BBS terminals are: a reset.
+const std::string kPalettePlain = "\x1b[0;37;40m", kConsolePlain = "\x1b[0m";
 
 // xterm as TERM, in the C locale so that cells go out as CP437 bytes and the
 // emulated screen reads them as such.
@@ -105,7 +108,7 @@ TEST(TerminalsUtf8, TheFirstScreensShowTheSameGlyphsAsOnTheLinuxConsole) {
   // The emulator got UTF-8 glyphs and no switch to the console's mapping; the
   // console got raw CP437 bytes after it.
   const std::string& U = Emulator.RawOutput();
-  EXPECT_EQ(U.rfind(kMetaOn + "\x1b[0m\x1b[2J", 0), 0u) << Emulator.Dump();
+  EXPECT_EQ(U.rfind(kMetaOn + kPalettePlain + "\x1b[2J", 0), 0u) << Emulator.Dump();
   EXPECT_EQ(U.find("\x1b(U"), std::string::npos);
   EXPECT_NE(U.find(Utf8Of(std::string(75, '\xdf'))), std::string::npos);
   EXPECT_EQ(Console.RawOutput().rfind("\x1b(U\x1b[0m\x1b[2J", 0), 0u);
@@ -140,7 +143,7 @@ TEST(TerminalsUtf8, TheChoiceFollowsTheLocaleAndTerm) {
     EXPECT_TRUE(T.WaitForRaw(Want)) << C.Term << " " << C.Locale << "\n" << T.Dump();
     const std::string Asked = C.MetaAsked ? kMetaOn : "";
     EXPECT_EQ(T.RawOutput().rfind(Asked + "\x1b(U", 0) == 0, !C.Utf8) << C.Term << " " << C.Locale;
-    EXPECT_EQ(T.RawOutput().rfind(Asked + (C.Utf8 ? "\x1b[0m" : "\x1b(U"), 0), 0u) << C.Term << " " << C.Locale;
+    EXPECT_EQ(T.RawOutput().rfind(Asked + (C.Utf8 ? kPalettePlain : "\x1b(U" + (C.MetaAsked ? kPalettePlain : kConsolePlain)), 0), 0u) << C.Term << " " << C.Locale;
     EXPECT_EQ(T.RawOutput().find(kMetaMode, Asked.size()), std::string::npos) << C.Term << " " << C.Locale;
   }
 }
@@ -489,7 +492,7 @@ class EditorOnXterm : public EditorSession {
 // xterm asked at start sends Alt with a key as ESC and the key: Alt-S saves,
 // Alt-X asks "Are you sure?", and the exit puts xterm's own Alt keys back.
 TEST_F(EditorOnXterm, AltKeysAreAskedForAtStartAndPutBackAtExit) {
-  EXPECT_EQ(T.RawOutput().rfind(kMetaOn + "\x1b(U\x1b[0m\x1b[2J", 0), 0u) << T.Dump();
+  EXPECT_EQ(T.RawOutput().rfind(kMetaOn + "\x1b(U" + kPalettePlain + "\x1b[2J", 0), 0u) << T.Dump();
   TypeTo("Hi", 3, 1);
   SaveAnsi("alt.ans");
   EXPECT_NE(T.ReadFile("alt.ans").find("Hi"), std::string::npos);
@@ -590,7 +593,8 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     EXPECT_EQ(T.CursorY(), 2);
     const std::string Sent = T.RawSince(AtContinue);
     const std::string Modes = std::string(C.Utf8 ? "" : "\x1b(U") + (Meta ? kMetaOn : "");
-    EXPECT_EQ(Sent.rfind(Modes + (C.SmallOnContinue || C.SmallAtStop ? "\x1b[0m\x1b[2J\x1b[H" + kTooSmall : "\x1b[0m\x1b[2J"), 0), 0u)
+    const std::string Plain = Meta ? kPalettePlain : kConsolePlain;
+    EXPECT_EQ(Sent.rfind(Modes + Plain + (C.SmallOnContinue || C.SmallAtStop ? "\x1b[2J\x1b[H" + kTooSmall : "\x1b[2J"), 0), 0u)
         << T.Dump();
     if (C.Utf8) {
       EXPECT_EQ(Sent.find("\x1b(U"), std::string::npos) << T.Dump();
