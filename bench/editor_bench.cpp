@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,8 +251,11 @@ std::string EditorBinary() {
 // The real editor started in a pseudo-terminal in a scratch directory.
 class TPtyEditor {
  public:
-  // False when no pseudo-terminal can be had.
-  bool Start(const std::string& Bin) {
+  // False when no pseudo-terminal can be had. Term and Locale are the
+  // child's TERM and LC_ALL (none when empty). An empty Bin starts a raw
+  // echo in the pseudo-terminal instead of a program: the floor any
+  // program's answer to a key stands on.
+  bool Start(const std::string& Bin, const char* Term = "linux", const char* Locale = "") {
     Master = posix_openpt(O_RDWR | O_NOCTTY);
     if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return false;
     const std::string SlaveName = ptsname(Master);
@@ -265,10 +269,13 @@ class TPtyEditor {
       dup2(Slave, 1);
       dup2(Slave, 2);
       if (chdir(Dir.c_str()) != 0) _exit(126);
-      setenv("TERM", "linux", 1);  // a CP437 console: the status bar's bytes as they are
+      setenv("TERM", Term, 1);  // linux: a CP437 console, the status bar's bytes as they are
+      if (*Locale != 0) setenv("LC_ALL", Locale, 1);
+      if (Bin.empty()) RawEcho();
       execl(Bin.c_str(), Bin.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    Echo = Bin.empty();
     fcntl(Master, F_SETFL, O_NONBLOCK);
     return true;
   }
@@ -306,8 +313,36 @@ class TPtyEditor {
     std::ofstream(Dir + "/" + Name, std::ios::binary) << Bytes;
   }
   pid_t Pid() const { return Child; }
+  // The write calls the child has made so far (syscw of /proc/PID/io).
+  long WriteCalls() const {
+    std::ifstream Io("/proc/" + std::to_string(Child) + "/io");
+    std::string Key;
+    long Value = -1;
+    while (Io >> Key >> Value)
+      if (Key == "syscw:") return Value;
+    return -1;
+  }
+  // Writes Bytes and reads until Want has come or 2 s have passed; Got has
+  // what came.
+  bool WriteAndCollect(std::string_view Bytes, std::string_view Want, std::string& Got) {
+    Got.clear();
+    if (write(Master, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size())) return false;
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char Buf[4096];
+    pollfd Fd{Master, POLLIN, 0};
+    while (Got.find(Want) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= End) return false;
+      poll(&Fd, 1, 10);
+      const ssize_t N = read(Master, Buf, sizeof Buf);
+      if (N > 0) Got.append(Buf, static_cast<std::size_t>(N));
+    }
+    return true;
+  }
   ~TPtyEditor() {
-    if (Child > 0) {
+    if (Child > 0 && Echo) {
+      kill(Child, SIGKILL);
+      waitpid(Child, nullptr, 0);
+    } else if (Child > 0) {
       // Alt-X, Yes, No to saving.
       for (std::string_view Key : {"\x1bx", "\x1b[D", "\r", "n"}) {
         if (write(Master, Key.data(), Key.size()) != static_cast<ssize_t>(Key.size())) break;
@@ -324,8 +359,21 @@ class TPtyEditor {
   }
 
  private:
+  // The child's raw echo: each byte read is written back at once.
+  [[noreturn]] static void RawEcho() {
+    termios T{};
+    tcgetattr(0, &T);
+    cfmakeraw(&T);
+    tcsetattr(0, TCSANOW, &T);
+    char C;
+    while (read(0, &C, 1) == 1)
+      if (write(1, &C, 1) != 1) break;
+    _exit(0);
+  }
+
   int Master = -1;
   pid_t Child = -1;
+  bool Echo = false;
   std::string Dir;
 };
 
@@ -474,5 +522,85 @@ void BM_RealEditorKeyWithSnapshot(benchmark::State& State) {
   State.counters["snapshot_key_ratio_p50"] = At(Plain, 0.5) > 0 ? At(Snapshot, 0.5) / At(Plain, 0.5) : 0.0;
 }
 BENCHMARK(BM_RealEditorKeyWithSnapshot)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The cost of a typed key to the terminal: the real editor on the Linux
+// console (0), on xterm under the C locale (1: CP437 bytes, palette colours)
+// and on a UTF-8 terminal emulator (2: xterm-256color, C.UTF-8): the bytes
+// and write calls per key (a letter typed along a row, the status bar
+// following it) and the key's time until the status bar shows it, at the
+// median and the 99th percentile; beside each key a raw echo of one byte in
+// a pseudo-terminal of its own, the floor of any program's answer, timed
+// under the same load.
+void BM_RealEditorTypedKeyOutput(benchmark::State& State) {
+  struct TTerminal {
+    const char* Term;
+    const char* Locale;
+  };
+  const TTerminal Terminals[] = {{"linux", ""}, {"xterm", "C"}, {"xterm-256color", "C.UTF-8"}};
+  const TTerminal& On = Terminals[State.range(0)];
+  const bool Utf8 = State.range(0) == 2;
+  std::vector<double> Keys, Echoes;
+  double Bytes = 0, Writes = 0;
+  int Typed = 0;
+  auto Micros = [](std::chrono::steady_clock::time_point T0) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - T0).count();
+  };
+  for (auto _ : State) {
+    TPtyEditor Echo, E;
+    const std::string Bin = EditorBinary();
+    if (!FileExists(Bin) || !Echo.Start("") || !E.Start(Bin, On.Term, On.Locale)) {
+      State.SkipWithError("editor binary not found (set TARVELLO_BIN) or no pseudo-terminal");
+      return;
+    }
+    E.Drain(3000);
+    // The status bar's cursor position, the last thing a key changes; on
+    // UTF-8 its separator comes as UTF-8.
+    auto Pos = [Utf8](int X, int Y) {
+      char Buf[12];
+      std::snprintf(Buf, sizeof Buf, Utf8 ? "%02d\xC3\xB7%02d" : "%02d\xF6%02d", X, Y);
+      return std::string(Buf);
+    };
+    std::string Got;
+    for (int Y = 1; Y <= 4; ++Y) {
+      for (int X = 1; X < 80; ++X) {
+        auto T0 = std::chrono::steady_clock::now();
+        if (!Echo.WriteAndCollect("a", "a", Got)) {
+          State.SkipWithError("the echo did not answer");
+          return;
+        }
+        Echoes.push_back(Micros(T0));
+        const long W0 = E.WriteCalls();
+        // Letters in turn, so that no key repeats the cell before it.
+        const char Key[] = {static_cast<char>('a' + (X + Y) % 26), 0};
+        T0 = std::chrono::steady_clock::now();
+        if (!E.WriteAndCollect(Key, Pos(X + 1, Y), Got)) {
+          State.SkipWithError("the editor did not answer");
+          return;
+        }
+        Keys.push_back(Micros(T0));
+        E.Drain(2);
+        Bytes += static_cast<double>(Got.size());
+        Writes += static_cast<double>(E.WriteCalls() - W0);
+        ++Typed;
+      }
+      if (!E.WriteAndWaitFor("\r", Pos(1, Y + 1))) {
+        State.SkipWithError("the editor did not answer");
+        return;
+      }
+      E.Drain(50);
+    }
+  }
+  auto At = [](std::vector<double> V, double Q) {
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0.0 : V[static_cast<std::size_t>(Q * static_cast<double>(V.size() - 1))];
+  };
+  State.counters["key_bytes"] = Typed ? Bytes / Typed : 0.0;
+  State.counters["key_writes"] = Typed ? Writes / Typed : 0.0;
+  State.counters["key_us_p50"] = At(Keys, 0.5);
+  State.counters["key_us_p99"] = At(Keys, 0.99);
+  State.counters["echo_us_p99"] = At(Echoes, 0.99);
+  State.counters["key_to_echo_p99"] = At(Echoes, 0.99) > 0 ? At(Keys, 0.99) / At(Echoes, 0.99) : 0.0;
+}
+BENCHMARK(BM_RealEditorTypedKeyOutput)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
