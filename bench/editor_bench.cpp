@@ -289,18 +289,8 @@ class TPtyEditor {
   }
   // Writes Bytes and reads until Want has come, or 2 s have passed.
   bool WriteAndWaitFor(std::string_view Bytes, std::string_view Want) {
-    if (write(Master, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size())) return false;
     std::string Got;
-    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    char Buf[4096];
-    pollfd Fd{Master, POLLIN, 0};
-    while (Got.find(Want) == std::string::npos) {
-      if (std::chrono::steady_clock::now() >= End) return false;
-      poll(&Fd, 1, 10);
-      const ssize_t N = read(Master, Buf, sizeof Buf);
-      if (N > 0) Got.append(Buf, static_cast<std::size_t>(N));
-    }
-    return true;
+    return WriteAndCollect(Bytes, Want, Got);
   }
   // Writes Bytes and reads for GapMs milliseconds, dropping what comes.
   bool WriteAndDrain(std::string_view Bytes, int GapMs) {
