@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include "wFileIO.h"
+#include "wIniFileSeams.h"
 #include "wStrUtil.h"
 
 namespace {
@@ -97,6 +99,8 @@ TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
 // left alone. The write takes the name as it is too, so a link put under it
 // after this check is never written through: it fails the write, or, put
 // there later still, is replaced by the new file.
+std::function<void(const std::string&)> WriteCheckedSeam;
+
 bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
   struct stat St {};
   if (lstat(Name.c_str(), &St) == 0) {
@@ -104,10 +108,15 @@ bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
   } else if (errno != ENOENT) {
     return false;
   }
+  if (WriteCheckedSeam) WriteCheckedSeam(Name);
   return WriteFileSafely(Name, Data, TSaveName::AsGiven);
 }
 
 }  // namespace
+
+void SetIniWriteCheckedSeam(std::function<void(const std::string& FileName)> Seam) {
+  WriteCheckedSeam = std::move(Seam);
+}
 
 TIniFile::TIniFile(std::string FileName) : Name(std::move(FileName)) {
   std::string Data;
