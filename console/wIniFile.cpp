@@ -92,6 +92,9 @@ TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
                                                                                : TFileRead::Refused;
 }
 
+// What tests run between the check of the name and the write (wIniFileSeams.h).
+std::function<void(const std::string&)> WriteCheckedSeam;
+
 // Writes Data as the whole new text of Name, through the one safe write: a
 // write that fails leaves the old file whole. Only a regular file of its
 // own, or no file at all, is written: a link (a dangling one too) is read
@@ -99,8 +102,6 @@ TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
 // left alone. The write takes the name as it is too, so a link put under it
 // after this check is never written through: it fails the write, or, put
 // there later still, is replaced by the new file.
-std::function<void(const std::string&)> WriteCheckedSeam;
-
 bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
   struct stat St {};
   if (lstat(Name.c_str(), &St) == 0) {

@@ -398,7 +398,8 @@ TEST_F(IniFileTest, ALinkSwappedInAfterTheCheckIsRefusedAndItsTargetUntouched) {
   } Reset;
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    for (const auto& E : fs::directory_iterator(Dir)) fs::remove(E.path());
+    fs::remove_all(Dir);
+    fs::create_directory(Dir);
     if (C.OldFile) Put(Old);
     if (C.SecondName) fs::create_hard_link(Path, Dir / "second.ini");
     const fs::path Target = Dir / C.LinkTo;
