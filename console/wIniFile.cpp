@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include "wFileIO.h"
+#include "wIniFileSeams.h"
 #include "wStrUtil.h"
 
 namespace {
@@ -90,6 +92,9 @@ TFileRead ReadSettingsFile(const std::string& Name, std::string& Data) {
                                                                                : TFileRead::Refused;
 }
 
+// What tests run between the check of the name and the write (wIniFileSeams.h).
+std::function<void(const std::string&)> WriteCheckedSeam;
+
 // Writes Data as the whole new text of Name, through the one safe write: a
 // write that fails leaves the old file whole. Only a regular file of its
 // own, or no file at all, is written: a link (a dangling one too) is read
@@ -104,10 +109,15 @@ bool WriteSettingsFile(const std::string& Name, std::string_view Data) {
   } else if (errno != ENOENT) {
     return false;
   }
+  if (WriteCheckedSeam) WriteCheckedSeam(Name);
   return WriteFileSafely(Name, Data, TSaveName::AsGiven);
 }
 
 }  // namespace
+
+void SetIniWriteCheckedSeam(std::function<void(const std::string& FileName)> Seam) {
+  WriteCheckedSeam = std::move(Seam);
+}
 
 TIniFile::TIniFile(std::string FileName) : Name(std::move(FileName)) {
   std::string Data;

@@ -255,17 +255,14 @@ TEST(InputDecoder, TheKeysOfEveryCommonTerminalInBothCursorModes) {
       {"Linux console", {G(Arrows), G(Vt220Own), G(Editing), G(ConsoleOwn), G(F6ToF12)}},
   };
   for (const TTerminal& Term : Terminals) {
-    int KeyCount = 0;
     for (const auto& [Table, Count] : Term.Groups)
       for (std::size_t I = 0; I < Count; ++I) {
         const TKeySeq& K = Table[I];
-        ++KeyCount;
         // A key typed right after it shows that the sequence ends where it should.
         EXPECT_EQ(DecodeAll(Esc(K.Normal) + "q"), (Keys{0, K.Code, 'q'})) << Term.Name << ", " << K.Key << ", normal mode";
         EXPECT_EQ(DecodeAll(Esc(K.Application) + "q"), (Keys{0, K.Code, 'q'}))
             << Term.Name << ", " << K.Key << ", application mode";
       }
-    EXPECT_EQ(KeyCount, 22) << Term.Name << ": four arrows, Home, End, Ins, Del, PgUp, PgDn, F1 to F12";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "FileSizeLimit.h"
+#include "wIniFileSeams.h"
 
 namespace {
 
@@ -372,6 +373,69 @@ TEST_F(IniFileTest, ALinkIsReadThroughButNeverWritten) {
   }
   EXPECT_EQ(fs::read_symlink(Path), "missing.ini");
   EXPECT_FALSE(fs::exists(Dir / "missing.ini"));
+}
+
+// A link put under the name after the write has checked it and before the
+// new text is written is refused as one found there at the check: the file
+// it names is neither written nor made, and the link stays.
+TEST_F(IniFileTest, ALinkSwappedInAfterTheCheckIsRefusedAndItsTargetUntouched) {
+  const std::string Old = "[Various]\nTabs=6\n";
+  const std::string TargetText = "[Various]\r\nTabs=9\r\n[FontFx1]\r\nx=1\r\n";
+  const struct {
+    const char* Name;
+    bool OldFile;        // a regular file is under the name at the check
+    bool SecondName;     // ... with a second hard link, so written in place
+    const char* LinkTo;  // what the link swapped in names
+    bool TargetExists;
+  } Cases[] = {
+      {"over the old file", true, false, "real.ini", true},
+      {"over a file of two names", true, true, "real.ini", true},
+      {"where no file was", false, false, "real.ini", true},
+      {"a dangling link", true, false, "missing.ini", false},
+  };
+  struct TSeamReset {
+    ~TSeamReset() { SetIniWriteCheckedSeam(nullptr); }
+  } Reset;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    fs::remove_all(Dir);
+    fs::create_directory(Dir);
+    if (C.OldFile) Put(Old);
+    if (C.SecondName) fs::create_hard_link(Path, Dir / "second.ini");
+    const fs::path Target = Dir / C.LinkTo;
+    if (C.TargetExists) std::ofstream(Target, std::ios::binary) << TargetText;
+    int Swaps = 0;
+    SetIniWriteCheckedSeam([&](const std::string& Name) {
+      ++Swaps;
+      fs::remove(Name);
+      fs::create_symlink(C.LinkTo, Name);
+    });
+    TIniFile Ini(Path);
+    Ini.WriteInteger("Various", "Tabs", 4);
+    EXPECT_FALSE(Ini.UpdateFile());
+    SetIniWriteCheckedSeam(nullptr);
+    EXPECT_EQ(Swaps, 1);
+    ASSERT_TRUE(fs::is_symlink(Path));
+    EXPECT_EQ(fs::read_symlink(Path), C.LinkTo);
+    auto Content = [](const fs::path& P) {
+      std::ifstream F(P, std::ios::binary);
+      std::stringstream S;
+      S << F.rdbuf();
+      return S.str();
+    };
+    if (C.TargetExists) {
+      EXPECT_EQ(Content(Target), TargetText);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(Target)));
+    }
+    if (C.SecondName) {
+      EXPECT_EQ(Content(Dir / "second.ini"), Old);
+    }
+    // Nothing else was made beside them, no temporary file either.
+    std::size_t Entries = 0;
+    for (const auto& E : fs::directory_iterator(Dir)) (void)E, ++Entries;
+    EXPECT_EQ(Entries, 1u + C.TargetExists + C.SecondName);
+  }
 }
 
 TEST_F(IniFileTest, AFailedWriteLeavesTheOldFileWhole) {

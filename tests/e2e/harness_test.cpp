@@ -368,8 +368,9 @@ std::string StatusLine(const std::string& Status, const std::string& Field) {
 
 // Ignored and blocked signals pass through fork and exec: whatever the runner
 // ignores (SIGXFSZ under a shell's trap, SIGINT and SIGQUIT under nohup or a
-// background job) or blocks, the program starts with every signal at its
-// default action and none blocked; SIGHUP is ignored only when asked.
+// background job) or blocks, the real-time signals the editor's tests send
+// among them, the program starts with every signal at its default action and
+// none blocked; SIGHUP is ignored only when asked.
 TEST(PtyTerminal, TheProgramStartsWithDefaultSignalsAndNoneBlocked) {
   struct Case {
     const char* Name;
@@ -379,8 +380,8 @@ TEST(PtyTerminal, TheProgramStartsWithDefaultSignalsAndNoneBlocked) {
   const Case Cases[] = {{"plain", false, "SigIgn:\t0000000000000000"},
                         {"hangup ignored", true, "SigIgn:\t0000000000000001"}};
   // The runner's own state, put back after each start.
-  const int RunnerIgnores[] = {SIGXFSZ, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGTTOU};
-  const int RunnerBlocks[] = {SIGTERM, SIGUSR2, SIGCHLD, SIGWINCH};
+  const int RunnerIgnores[] = {SIGXFSZ, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGTTOU, SIGRTMIN, SIGRTMAX};
+  const int RunnerBlocks[] = {SIGTERM, SIGUSR2, SIGCHLD, SIGWINCH, SIGRTMIN + 1, SIGRTMAX - 1};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     struct sigaction Ignore {}, Saved[NSIG];

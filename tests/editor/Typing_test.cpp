@@ -261,17 +261,19 @@ TEST_F(TypingBeepPlayer, AHangingPlayerIsNotWaitedForNorJoinedByAnother) {
   // before may still be ending, which keeps the first calls silent.)
   ASSERT_TRUE(WaitFor([&] {
     Beep();
-    return Runs() == 1;
+    return Runs() >= 1;
   })) << "the player did not start";
   Beep();
   Beep();
   WaitFor([&] { return Runs() > 1; }, 200);
   EXPECT_EQ(Runs(), 1) << "a second player was started beside the hanging one";
-  // Once the player has ended, it is reaped and the next beep sounds.
+  // Once the player has ended, it is reaped and the next beep sounds. With
+  // the gate open every player ends at once, so between two looks a beep
+  // may start and end and the next one start: the count can pass 2.
   Open();
   ASSERT_TRUE(WaitFor([&] {
     Beep();
-    return Runs() == 2;
+    return Runs() >= 2;
   })) << "no beep after the player ended";
 }
 

@@ -171,12 +171,13 @@ bool TPtyTerminal::Start(const std::string& Program, const std::vector<std::stri
     if (chdir(Dir.c_str()) != 0) _exit(126);
     // The program starts as from a fresh login shell, whatever the runner
     // ignores or blocks: every signal at its default action (SIGHUP ignored
-    // only when asked), none blocked. An ignored signal would otherwise pass
-    // through the exec and hide what the program itself does about it.
+    // only when asked), none blocked, the real-time signals included. An
+    // ignored signal would otherwise pass through the exec and hide what the
+    // program itself does about it.
     struct sigaction Default {};
     Default.sa_handler = SIG_DFL;
     sigemptyset(&Default.sa_mask);
-    for (int Sig = 1; Sig < NSIG; ++Sig)
+    for (int Sig = 1; Sig <= SIGRTMAX; ++Sig)
       if (Sig != SIGKILL && Sig != SIGSTOP) sigaction(Sig, &Default, nullptr);
     if (IgnoreHangup) {
       struct sigaction Ignore = Default;
