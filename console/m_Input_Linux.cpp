@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "m_Output_Linux.h"
 #include "wKeyCodes.h"
 
 namespace {
@@ -199,11 +200,16 @@ int TStdinSource::Read(Byte* Buf, int Max) {
 }
 
 bool TStdinSource::Ready(int TimeOut) {
-  pollfd Fd{0, POLLIN, 0};
-  int R = PollFor(&Fd, 1, TimeOut, true);
+  // A wait without limit also watches the signals' wake-up: a signal that
+  // noted something after the caller last looked ends it, wherever it
+  // landed. The wake-up is emptied here, before the caller looks again.
+  pollfd Fds[2] = {{0, POLLIN, 0}, {KeyWaitWakeDescriptor(), POLLIN, 0}};
+  const nfds_t Count = TimeOut < 0 && Fds[1].fd >= 0 ? 2 : 1;
+  int R = PollFor(Fds, Count, TimeOut, true);
+  if (Count == 2 && R > 0 && (Fds[1].revents & POLLIN) != 0) DrainKeyWaitWakes();
   // Hang-up, error and a closed descriptor count as readable: a read then
   // returns at once and reports the end of input.
-  return R > 0 && (Fd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return R > 0 && (Fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void TStdinSource::Sleep(int MS) { DelayMS(static_cast<std::uint16_t>(MS < 0 ? 0 : MS)); }
