@@ -188,6 +188,8 @@ const DecodeCase UnknownSequences[] = {
     {"rxvt Shift-F1", Esc("[11$q"), {'q'}},
     {"rxvt Shift-F5", Esc("[15$q"), {'q'}},
     {"rxvt Shift-F11", Esc("[23$q"), {'q'}},
+    {"rxvt Ctrl-Up", Esc("Oaq"), {'q'}},
+    {"rxvt Shift-Up", Esc("[aq"), {'q'}},
     {"paste start", Esc("[200~q"), {'q'}},
     {"private parameters", Esc("[?1;2cq"), {'q'}},
     {"intermediate byte", Esc("[ @q"), {'q'}},
