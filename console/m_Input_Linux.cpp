@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "m_Output_Linux.h"
 #include "wKeyCodes.h"
 
 namespace {
@@ -107,6 +108,8 @@ constexpr TEscRule EscRules[] = {
     {S::CsiBracket, 0, 255, A::Nothing, 0, S::CsiBracket},
 
     {S::Csi1, '~', '~', A::Ext, ScanHome, S::Csi1},  // Home
+    {S::Csi1, '^', '^', A::Ext, ScanHome, S::Csi1},  // rxvt's Ctrl-Home (Find)
+    {S::Csi1, '$', '$', A::Nothing, 0, S::Csi1},  // rxvt's Shift-Home (Find)
     {S::Csi1, '1', '4', A::Pend, ScanF1, S::Csi1},  // F1..F4 (rxvt, PuTTY, VT220 keyboards)
     {S::Csi1, '5', '5', A::Goto, 0, S::Csi15},
     {S::Csi1, '7', '7', A::Pend, ScanF6, S::Csi1},  // F6
@@ -116,11 +119,13 @@ constexpr TEscRule EscRules[] = {
     {S::Csi1, 0, 255, A::Nothing, 0, S::Csi1},
 
     {S::Csi15, '~', '~', A::Ext, ScanF5, S::Csi15},  // F5
+    {S::Csi15, '^', '^', A::Ext, ScanF5, S::Csi15},  // rxvt's Ctrl-F5
     {S::Csi15, '$', '$', A::Nothing, 0, S::Csi15},  // rxvt's Shift-F5
     {S::Csi15, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
     {S::Csi15, 0, 255, A::Nothing, 0, S::Csi15},
 
     {S::Csi2, '~', '~', A::Ext, ScanIns, S::Csi2},   // Ins
+    {S::Csi2, '^', '^', A::Ext, ScanIns, S::Csi2},  // rxvt's Ctrl-Ins
     {S::Csi2, '0', '0', A::Pend, ScanF9, S::Csi2},  // F9
     {S::Csi2, '1', '1', A::Pend, ScanF10, S::Csi2},  // F10
     {S::Csi2, '3', '3', A::Pend, ScanF11, S::Csi2},  // F11
@@ -134,6 +139,7 @@ constexpr TEscRule EscRules[] = {
     {S::Csi2, 0, 255, A::Nothing, 0, S::Csi2},
 
     {S::Csi3, '~', '~', A::Ext, ScanDel, S::Csi3},  // Del
+    {S::Csi3, '^', '^', A::Ext, ScanDel, S::Csi3},  // rxvt's Ctrl-Del
     {S::Csi3, '1', '4', A::Pend, ScanShiftF7, S::Csi3},
     {S::Csi3, '$', '$', A::Nothing, 0, S::Csi3},  // rxvt's Shift-Del
     {S::Csi3, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
@@ -151,6 +157,7 @@ constexpr TEscRule EscRules[] = {
 
     // rxvt ends a shifted numbered key with "$" (ESC [ 7 $ is Shift-Home),
     // though "$" is no final byte: the sequence ends there, with no key.
+    // Its Ctrl keys end with "^", a final byte: the key alone.
     {S::Pending, '$', '$', A::Nothing, 0, S::Pending},
     // A longer sequence than the key's: it is some other key, unknown here.
     {S::Pending, 0x20, 0x3F, A::Goto, 0, S::CsiRest},
@@ -193,11 +200,16 @@ int TStdinSource::Read(Byte* Buf, int Max) {
 }
 
 bool TStdinSource::Ready(int TimeOut) {
-  pollfd Fd{0, POLLIN, 0};
-  int R = PollFor(&Fd, 1, TimeOut, true);
+  // A wait without limit also watches the signals' wake-up: a signal that
+  // noted something after the caller last looked ends it, wherever it
+  // landed. The wake-up is emptied here, before the caller looks again.
+  pollfd Fds[2] = {{0, POLLIN, 0}, {KeyWaitWakeDescriptor(), POLLIN, 0}};
+  const nfds_t Count = TimeOut < 0 && Fds[1].fd >= 0 ? 2 : 1;
+  int R = PollFor(Fds, Count, TimeOut, true);
+  if (Count == 2 && R > 0 && (Fds[1].revents & POLLIN) != 0) DrainKeyWaitWakes();
   // Hang-up, error and a closed descriptor count as readable: a read then
   // returns at once and reports the end of input.
-  return R > 0 && (Fd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return R > 0 && (Fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void TStdinSource::Sleep(int MS) { DelayMS(static_cast<std::uint16_t>(MS < 0 ? 0 : MS)); }

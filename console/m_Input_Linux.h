@@ -22,7 +22,9 @@ class TInputSource {
   virtual void Sleep(int MS) = 0;
 };
 
-// Standard input and the system clock.
+// Standard input and the system clock. A wait without limit also ends, false,
+// for a signal noted for the key wait (a window size change, a continue)
+// that landed just before it began (KeyWaitWakeDescriptor).
 class TStdinSource : public TInputSource {
  public:
   int Read(Byte* Buf, int Max) override;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -110,14 +111,36 @@ sigset_t HandledSignals;
 
 // Whether the terminal is asked to send Alt with a key as ESC and the key
 // (decided once from TERM), and whether it stands asked now: from the
-// request until the mode is put back, which every way out does.
+// request until the terminal's own mode is given back, which every way out
+// does. The request saves the terminal's own mode first and the way out
+// restores it, so a terminal that had the mode on keeps it and one that had
+// it off gets it off again. The terminal keeps one saved mode, and a
+// restore with nothing saved turns the mode off: the mode is saved only
+// while it stands given back, and restored only while it stands asked.
 volatile std::sig_atomic_t AskMetaSendsEscape = 0;
 volatile std::sig_atomic_t MetaSendsEscapeOn = 0;
-constexpr char kMetaSendsEscapeOn[] = "\x1b[?1036h";
-constexpr char kMetaSendsEscapeOff[] = "\x1b[?1036l";
+constexpr char kMetaSendsEscapeSaveAndAsk[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kMetaSendsEscapeAskAgain[] = "\x1b[?1036h";
+constexpr char kMetaSendsEscapeGiveBack[] = "\x1b[?1036r";
 
 volatile std::sig_atomic_t WindowSizeChanged = 0;
 volatile std::sig_atomic_t TerminalContinued = 0;
+// The handlers that note something for the key wait also write a byte here
+// (read end first), so that a wait that has already looked at what was
+// noted, and is about to block, wakes up all the same. Both ends are
+// non-blocking: when the pipe is full a wake is already waiting.
+int WakePipe[2] = {-1, -1};
+
+// Wakes the key wait; safe in a signal handler (errno is kept).
+void WakeKeyWait() {
+  if (WakePipe[1] < 0) return;
+  const int SavedErrno = errno;
+  const char B = 0;
+  if (write(WakePipe[1], &B, 1) < 0) {
+    // full: a wake is waiting already
+  }
+  errno = SavedErrno;
+}
 
 // What Exit leaves on the terminal: the plain attribute, a cleared screen and
 // the cursor at the top left.
@@ -146,12 +169,16 @@ void ClearScreenOnSignal() {
   WriteIfReady(kPlainClearedScreen, sizeof kPlainClearedScreen - 1);
 }
 
-// Puts back the terminal's own Alt keys, also from a signal handler. The
-// mark goes first, so that a handler cutting in does not send it twice.
-void MetaSendsEscapeOff() {
-  if (!MetaSendsEscapeOn) return;
-  MetaSendsEscapeOn = 0;
-  WriteIfReady(kMetaSendsEscapeOff, sizeof kMetaSendsEscapeOff - 1);
+// Gives the terminal its own Alt keys back, also from a signal handler. The
+// signals wait from the look at the mark until it is cleared, which is only
+// once the restore has gone out: a handler never finds the mode given back
+// while the bytes are still to be sent, nor sends them twice. A restore the
+// terminal did not take leaves the mark, so the next way out sends it and a
+// continue does not save the editor's own mode over the terminal's.
+void GiveBackMetaSendsEscape() {
+  const TSignalsHeld Held;
+  if (MetaSendsEscapeOn && WriteIfReady(kMetaSendsEscapeGiveBack, sizeof kMetaSendsEscapeGiveBack - 1))
+    MetaSendsEscapeOn = 0;
 }
 
 // The terminal first, then this run's scratch files.
@@ -181,7 +208,10 @@ bool IsOtherEndSignal(int Sig) {
 // user's work.
 bool IsRequestToEnd(int Sig) { return Sig == SIGHUP || Sig == SIGTERM || Sig == SIGINT || IsOtherEndSignal(Sig); }
 
-extern "C" void NoteWindowSizeChange(int) { WindowSizeChanged = 1; }
+extern "C" void NoteWindowSizeChange(int) {
+  WindowSizeChanged = 1;
+  WakeKeyWait();
+}
 
 struct TCellTables {
   TCellBytes Cp437[256];
@@ -215,7 +245,7 @@ extern "C" void RestoreOnSignal(int Sig) {
   HoldingTerminal = 0;  // handed back for good: a continue must not take it again
   // A request to end hands the terminal back as Exit does: the picture goes.
   if (IsRequestToEnd(Sig)) ClearScreenOnSignal();
-  MetaSendsEscapeOff();
+  GiveBackMetaSendsEscape();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
   if (IsRequestToEnd(Sig)) RemoveScratchFiles();
   if (Sig > 0 && Sig < NSIG) sigaction(Sig, &PreviousActions[Sig], nullptr);
@@ -227,15 +257,19 @@ extern "C" void RestoreOnSignal(int Sig) {
 // group drops: a SIGTSTP with its default action is dropped in a group that
 // no shell controls, and whoever sent the stop can continue the process.
 // The continue is handled once this handler is over (SIGCONT waits for it).
-// poll, write, tcsetattr and raise are safe in a signal handler.
+// A continue sent while this handler runs is waiting then, and a SIGSTOP
+// would throw it away and stop the process until the next one: the process
+// does not stop at all, and the continue takes the terminal again.
+// poll, write, tcsetattr, sigpending and raise are safe in a signal handler.
 extern "C" void StopOnSignal(int) {
   const int SavedErrno = errno;
   if (HoldingTerminal) {
     ClearScreenOnSignal();
-    MetaSendsEscapeOff();
+    GiveBackMetaSendsEscape();
     tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
   }
-  raise(SIGSTOP);
+  sigset_t Waiting;
+  if (sigpending(&Waiting) != 0 || sigismember(&Waiting, SIGCONT) != 1) raise(SIGSTOP);
   errno = SavedErrno;
 }
 
@@ -248,6 +282,7 @@ extern "C" void TakeTerminalOnContinue(int) {
   if (HoldingTerminal) {
     tcsetattr(STDOUT_FILENO, TCSANOW, &StartupRawTermInfo);
     TerminalContinued = 1;
+    WakeKeyWait();
   }
   errno = SavedErrno;
 }
@@ -327,6 +362,9 @@ void TerminalStartup(int& Cols, int& Rows) {
     HandleSignal(SIGCONT, TakeTerminalOnContinue, 0, false);
     // A file-size limit only makes a write fail (EFBIG), and the save says so.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The key wait's wake-up; without it the wait still wakes for a signal
+    // that comes while it blocks.
+    if (pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) != 0) WakePipe[0] = WakePipe[1] = -1;
     // Only noted here; the program repaints when it next waits for a key.
     struct sigaction Act {};
     Act.sa_handler = NoteWindowSizeChange;
@@ -384,19 +422,33 @@ const TCellBytes* CellBytesFor(TTermCharset Charset) {
 
 void TerminalRestore() {
   HoldingTerminal = 0;
-  MetaSendsEscapeOff();
+  GiveBackMetaSendsEscape();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
 }
 
-// Asks the terminal for Alt as ESC and the key while the run holds it. The
-// handled signals wait meanwhile, so the request and its mark are never
-// parted by a handler that puts the mode back.
+// Asks the terminal for Alt as ESC and the key while the run holds it: with
+// its own mode saved first when that stands given back, or again alone when
+// the mode was never given back (a stop the editor did not see, SIGSTOP),
+// so the saved mode stays the terminal's own. The signals wait meanwhile,
+// so the request and its mark are never parted by a handler that gives the
+// mode back.
 void RequestMetaSendsEscape() {
   if (!AskMetaSendsEscape || !HoldingTerminal) return;
-  sigset_t Held;
-  sigprocmask(SIG_BLOCK, &HandledSignals, &Held);
-  if (HoldingTerminal && WriteIfReady(kMetaSendsEscapeOn, sizeof kMetaSendsEscapeOn - 1)) MetaSendsEscapeOn = 1;
-  sigprocmask(SIG_SETMASK, &Held, nullptr);
+  const TSignalsHeld Held;
+  if (!HoldingTerminal) return;
+  if (MetaSendsEscapeOn)
+    WriteIfReady(kMetaSendsEscapeAskAgain, sizeof kMetaSendsEscapeAskAgain - 1);
+  else if (WriteIfReady(kMetaSendsEscapeSaveAndAsk, sizeof kMetaSendsEscapeSaveAndAsk - 1))
+    MetaSendsEscapeOn = 1;
+}
+
+int KeyWaitWakeDescriptor() { return WakePipe[0]; }
+
+void DrainKeyWaitWakes() {
+  if (WakePipe[0] < 0) return;
+  char Buf[64];
+  while (read(WakePipe[0], Buf, sizeof Buf) > 0) {
+  }
 }
 
 bool TakeTerminalContinued() {

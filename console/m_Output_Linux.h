@@ -27,11 +27,11 @@ bool IsUnsafeCellByte(Byte Ch);
 // Process start-up: saves the settings of standard output (the first time),
 // makes the terminal raw and reads its size into Cols and Rows (80 by 25 when
 // it cannot be read). A terminal that AsksMetaSendsEscape (wTermCharset) for
-// the environment's TERM is asked, with raw mode, to send Alt with a key as
-// ESC and the key (ESC "[?1036h"); every way out below that hands the
-// terminal back (exit, TerminalRestore, each signal, a stop) puts that back
-// with ESC "[?1036l", and a continue leaves the asking again to
-// RequestMetaSendsEscape. From then on:
+// the environment's TERM is asked, with raw mode, to save its own Alt mode
+// and send Alt with a key as ESC and the key (ESC "[?1036s" ESC "[?1036h");
+// every way out below that hands the terminal back (exit, TerminalRestore,
+// each signal, a stop) gives it its own mode back (ESC "[?1036r"), and a
+// continue leaves the asking again to RequestMetaSendsEscape. From then on:
 // - at exit the saved settings are put back, then the scratch files
 //   (wScratchFiles) are removed;
 // - SIGHUP, SIGTERM, SIGINT and every other signal whose default action ends
@@ -46,10 +46,12 @@ bool IsUnsafeCellByte(Byte Ch);
 // - SIGXFSZ is ignored: a write past the file-size limit fails (EFBIG), as
 //   one to a full disk does, and the save that made it says so;
 // - SIGTSTP (a stop from outside) leaves the screen as Exit does, puts the
-//   saved settings back and stops the process;
+//   saved settings back and stops the process (unless a continue came
+//   while it did so);
 // - SIGCONT (after any stop) makes the terminal raw again as the start-up
 //   did; TakeTerminalContinued tells the program to send its screen again;
 // - SIGWINCH is noted for TakeWindowSizeChange.
+// SIGCONT and SIGWINCH also wake the key wait (KeyWaitWakeDescriptor).
 // A signal ignored at start stays ignored (SIGCONT is always watched), and
 // while one of these handlers runs the other signals wait for it. Without a
 // terminal on standard output nothing is switched and nothing is sent.
@@ -78,10 +80,20 @@ bool TerminalEnsureSize(int& Cols, int& Rows);
 bool TakeWindowSizeChange();
 
 // Asks the terminal again to send Alt with a key as ESC and the key, when the
-// start-up asked it and the run still holds the terminal: after a continue,
+// start-up asked it and the run still holds the terminal (saving its own mode
+// first when that was given back at the stop): after a continue,
 // from the key wait (never from a signal handler, so that the request never
 // lands inside other output).
 void RequestMetaSendsEscape();
+
+// A descriptor that becomes readable when a signal has noted something for
+// the key wait (a window size change, a continue); -1 before TerminalStartup.
+// A wait that blocks for a key polls it beside standard input, so that a
+// signal that lands after the wait looked at what was noted, and before it
+// blocked, still wakes it.
+int KeyWaitWakeDescriptor();
+// Empties that descriptor; done before what was noted is looked at again.
+void DrainKeyWaitWakes();
 
 // True once after each continue of the process (SIGCONT) while the start-up
 // holds the terminal: the terminal is raw again and has lost its picture

@@ -188,6 +188,8 @@ const DecodeCase UnknownSequences[] = {
     {"rxvt Shift-F1", Esc("[11$q"), {'q'}},
     {"rxvt Shift-F5", Esc("[15$q"), {'q'}},
     {"rxvt Shift-F11", Esc("[23$q"), {'q'}},
+    {"rxvt Ctrl-Up", Esc("Oaq"), {'q'}},
+    {"rxvt Shift-Up", Esc("[aq"), {'q'}},
     {"paste start", Esc("[200~q"), {'q'}},
     {"private parameters", Esc("[?1;2cq"), {'q'}},
     {"intermediate byte", Esc("[ @q"), {'q'}},
@@ -205,6 +207,24 @@ void CheckCases(const DecodeCase* Begin, const DecodeCase* End) {
 }
 
 TEST(InputDecoder, EveryKeyOfTheTable) { CheckCases(std::begin(KeyTable), std::end(KeyTable)); }
+
+// Every numbered key of the table as rxvt sends it with Ctrl ("^": the key
+// alone) and with Shift ("$": nothing); neither takes the key typed next.
+TEST(InputDecoder, RxvtCtrlAndShiftFormsOfEveryNumberedKey) {
+  const struct {
+    const char* Number;
+    Byte Code;
+  } Numbered[] = {{"1", 71},  {"2", 82},  {"3", 83},  {"4", 79},  {"5", 73},  {"6", 81},  {"7", 71},
+              {"8", 79},  {"11", 59}, {"12", 60}, {"13", 61}, {"14", 62}, {"15", 63}, {"17", 64},
+              {"18", 65}, {"19", 66}, {"20", 67}, {"21", 68}, {"23", 133}, {"24", 134}, {"25", 86},
+              {"26", 87}, {"28", 88}, {"29", 89}, {"31", 90}, {"32", 91}, {"33", 92}, {"34", 93}};
+  for (const auto& K : Numbered) {
+    const std::string N = K.Number;
+    EXPECT_EQ(DecodeAll(Esc("[" + N + "~q")), (Keys{0, K.Code, 'q'})) << "ESC [" << N << " ~";
+    EXPECT_EQ(DecodeAll(Esc("[" + N + "^q")), (Keys{0, K.Code, 'q'})) << "ESC [" << N << " ^";
+    EXPECT_EQ(DecodeAll(Esc("[" + N + "$q")), (Keys{'q'})) << "ESC [" << N << " $";
+  }
+}
 
 TEST(InputDecoder, PlainBytes) { CheckCases(std::begin(PlainBytes), std::end(PlainBytes)); }
 

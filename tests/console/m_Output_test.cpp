@@ -1,6 +1,7 @@
 // Terminal output: the byte stream (captured through the sink, one entry per
 // write), the shadow screen, the images, raw mode and the start-up terminal
 // handling (on a pseudo-terminal in a child process).
+#include "m_Input.h"
 #include "m_Output.h"
 #include "wScratchFiles.h"
 
@@ -855,8 +856,10 @@ bool IsRaw(int Fd) {
          !(T.c_iflag & (ICRNL | IXON)) && (T.c_cflag & CSIZE) == CS8 && T.c_cc[VMIN] == 1 && T.c_cc[VTIME] == 0;
 }
 
-// The bytes that ask a terminal for Alt as ESC and the key, and put it back.
-const std::string kMetaOn = "\x1b[?1036h", kMetaOff = "\x1b[?1036l";
+// The bytes that save a terminal's own Alt mode and ask for Alt as ESC and
+// the key, that give the terminal its own mode back, and that ask again
+// while the mode saved is still the terminal's.
+const std::string kMetaOn = "\x1b[?1036s\x1b[?1036h", kMetaOff = "\x1b[?1036r", kMetaAgain = "\x1b[?1036h";
 
 // Runs Body in a child process whose standard output is Fd and whose TERM is
 // Term; gives its wait status.
@@ -972,6 +975,40 @@ TEST(OutputTerminal, AWindowSizeChangeIsNotedOnce) {
     return TakeWindowSizeChange() ? 3 : 0;
   });
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+}
+
+// A window size change or a continue that lands after the key wait looked at
+// what was noted, and before it blocks, wakes it all the same: the wait's
+// hook runs again and finds it, with no key typed (standard input is a pipe
+// nothing is ever written to). The hook raises the signal itself, just
+// after its look; a wait that slept on would be ended by the alarm.
+TEST(OutputTerminal, ASignalJustBeforeTheKeyWaitBlocksWakesIt) {
+  const struct {
+    const char* Name;
+    int Signal;
+    bool (*Take)();
+  } Cases[] = {{"SIGWINCH", SIGWINCH, TakeWindowSizeChange}, {"SIGCONT", SIGCONT, TakeTerminalContinued}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Pty P;
+    ASSERT_GE(P.Slave, 0);
+    const int Status = RunWithStdout(P.Slave, [&] {
+      int NoKeys[2];
+      if (pipe(NoKeys) != 0 || dup2(NoKeys[0], STDIN_FILENO) < 0) return 5;
+      int Cols = 0, Rows = 0;
+      TerminalStartup(Cols, Rows);
+      TInput In;
+      int Looks = 0;
+      In.OnWait = [&] {
+        if (C.Take()) _exit(Looks == 1 ? 0 : 4);
+        if (++Looks == 1) raise(C.Signal);
+      };
+      alarm(2);
+      In.ReadKey();
+      return 3;
+    });
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  }
 }
 
 // A fresh directory for one test's files, removed with what it holds.
@@ -1100,7 +1137,9 @@ TEST(OutputTerminal, ASecondSignalWaitsForTheHandlerOfTheFirst) {
 // leaves the terminal as it is, and its continue takes it again all the
 // same. A SIGTSTP ignored at start stops nothing. A terminal asked for Alt
 // as ESC and the key (xterm) gets its own Alt keys back at the stop and is
-// asked again once the continue is taken up.
+// asked again once the continue is taken up, its own mode saved again; after
+// a SIGSTOP, which gave nothing back, it is only asked again, so the mode
+// saved at start stays the one given back at the end.
 TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   struct Case {
     const char* Name;
@@ -1116,7 +1155,7 @@ TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
                         {"SIGSTOP", SIGSTOP, false, false, ""},
                         {"SIGTSTP ignored at start", SIGTSTP, true, false, ""},
                         {"xterm: SIGTSTP", SIGTSTP, false, true, kMetaOn + Cleared + kMetaOff, "xterm", kMetaOn},
-                        {"xterm: SIGSTOP", SIGSTOP, false, false, kMetaOn, "xterm", kMetaOn},
+                        {"xterm: SIGSTOP", SIGSTOP, false, false, kMetaOn, "xterm", kMetaAgain},
                         {"xterm: SIGTSTP ignored at start", SIGTSTP, true, false, "", "xterm", kMetaOn}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

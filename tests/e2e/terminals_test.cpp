@@ -7,12 +7,18 @@
 // at start, and put back on every way out), and no terminal at all is refused.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,8 +30,10 @@ namespace {
 const char* const kKeyEcho = TARVELLO_PROGRAMS "/keyecho";
 
 // What a terminal other than the Linux console and the PC and BBS terminals
-// is asked at start (Alt with a key as ESC and the key) and what puts it back.
-const std::string kMetaOn = "\x1b[?1036h", kMetaOff = "\x1b[?1036l";
+// is asked at start (its own Alt mode saved, then Alt with a key as ESC and
+// the key), what gives its own mode back, and the request alone, made again
+// while the mode saved is still the terminal's.
+const std::string kMetaOn = "\x1b[?1036s\x1b[?1036h", kMetaOff = "\x1b[?1036r", kMetaAgain = "\x1b[?1036h";
 // Any part of either.
 const std::string kMetaMode = "\x1b[?1036";
 // Grey on black as a terminal emulator is given it, in palette colours, and
@@ -516,8 +524,9 @@ TEST_F(EditorOnXterm, AltKeysAreAskedForAtStartAndPutBackAtExit) {
 // drops the keys typed until it grows; so does one stopped while it said
 // why, instead of coming back to a blank screen. A terminal asked for Alt
 // as ESC and the key (xterm) gets its own Alt keys back at the stop and is
-// asked again on the continue, before the screen; the exit puts them back
-// once more.
+// asked again on the continue, before the screen (its own mode saved again;
+// after a SIGSTOP, which gave nothing back, only asked again); the exit
+// gives them back once more.
 TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
   struct Case {
     const char* Name;
@@ -592,7 +601,9 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     EXPECT_EQ(T.CursorX(), 3);
     EXPECT_EQ(T.CursorY(), 2);
     const std::string Sent = T.RawSince(AtContinue);
-    const std::string Modes = std::string(C.Utf8 ? "" : "\x1b(U") + (Meta ? kMetaOn : "");
+    // After a SIGSTOP nothing was given back: the mode saved at start stays.
+    const std::string Ask = C.Signal == SIGSTOP ? kMetaAgain : kMetaOn;
+    const std::string Modes = std::string(C.Utf8 ? "" : "\x1b(U") + (Meta ? Ask : "");
     const std::string Plain = Meta ? kPalettePlain : kConsolePlain;
     EXPECT_EQ(Sent.rfind(Modes + Plain + (C.SmallOnContinue || C.SmallAtStop ? "\x1b[2J\x1b[H" + kTooSmall : "\x1b[2J"), 0), 0u)
         << T.Dump();
@@ -617,6 +628,195 @@ TEST(EditorStopped, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
       EXPECT_EQ(T.RawOutput().find(kMetaMode), std::string::npos) << T.Dump();
     }
   }
+}
+
+// ---- signals at the worst moment ---------------------------------------------------
+
+// strace attached to the running editor, holding up the return of each of
+// its system calls Calls by HoldMs, so that a signal can be sent while the
+// editor stands at a known point; detached when this goes.
+class TStraceHold {
+ public:
+  TStraceHold(pid_t Editor, const std::string& Calls, int HoldMs) : Editor(Editor) {
+    const std::string Pid = std::to_string(Editor), Inject = "inject=" + Calls + ":delay_exit=" +
+                                                                std::to_string(HoldMs * 1000);
+    Tracer = fork();
+    if (Tracer == 0) {
+      const int Null = open("/dev/null", O_RDWR);
+      dup2(Null, 0);
+      dup2(Null, 1);
+      dup2(Null, 2);
+      execl("/usr/bin/strace", "strace", "-o", "/dev/null", "-e", ("trace=" + Calls).c_str(), "-e", Inject.c_str(),
+            "-p", Pid.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~TStraceHold() { Detach(); }
+  TStraceHold(const TStraceHold&) = delete;
+  TStraceHold& operator=(const TStraceHold&) = delete;
+
+  // Waits until strace traces the editor.
+  bool Attached() const {
+    for (int Waited = 0; Waited < pty::kStartWaitMs; Waited += 10) {
+      std::ifstream Status("/proc/" + std::to_string(Editor) + "/status");
+      for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind("TracerPid:", 0) == 0 && std::atoi(Line.c_str() + 10) == Tracer) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void Detach() {
+    if (Tracer <= 0) return;
+    kill(Tracer, SIGTERM);
+    waitpid(Tracer, nullptr, 0);
+    Tracer = -1;
+  }
+
+ private:
+  pid_t Editor;
+  pid_t Tracer = -1;
+};
+
+// The system call a process is in (number and arguments, as the kernel
+// shows them), also while strace holds up its return; Number -1 when it is
+// in none.
+struct TSystemCall {
+  long Number = -1;
+  std::vector<unsigned long> Args;
+  std::string Line;
+};
+
+TSystemCall SystemCallOf(pid_t Pid) {
+  TSystemCall C;
+  std::ifstream In("/proc/" + std::to_string(Pid) + "/syscall");
+  std::getline(In, C.Line);
+  std::istringstream Words(C.Line);
+  std::string Word;
+  if (!(Words >> Word) || Word.empty() || !std::isdigit(static_cast<unsigned char>(Word[0]))) return C;
+  C.Number = std::atol(Word.c_str());
+  while (Words >> Word) C.Args.push_back(std::strtoul(Word.c_str(), nullptr, 16));
+  return C;
+}
+
+#ifdef SYS_poll
+// The editor's look whether a key is waiting: a poll of one descriptor that
+// does not wait.
+bool IsReadinessCheck(const TSystemCall& C) {
+  return C.Number == SYS_poll && C.Args.size() >= 3 && C.Args[1] == 1 && C.Args[2] == 0;
+}
+#endif
+
+// A shrink of the window that lands after the key wait looked at what the
+// signals noted and before it blocks (strace holds the return of each wait
+// call; the shrink comes while the last look before the blocking wait is
+// held) shows the too-small notice at once, with no key typed.
+TEST_F(EditorSession, AShrinkJustBeforeTheKeyWaitBlocksShowsTheNoticeWithNoKeyTyped) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+#ifndef SYS_poll
+  GTEST_SKIP() << "no poll system call to hold up here";
+#else
+  constexpr int kHoldMs = 1000;
+  TStraceHold Hold(T.Pid(), "poll,ppoll", kHoldMs);
+  ASSERT_TRUE(Hold.Attached());
+  // A key that draws nothing but the status bar. Once it is answered the
+  // editor looks twice whether another key is waiting (after the key, and
+  // again as the next wait begins), each look held, then blocks.
+  T.Write(keybytes::Ctrl('a'));
+  ASSERT_TRUE(T.WaitUntil([&] { return IsReadinessCheck(SystemCallOf(T.Pid())); })) << T.Dump();
+  const auto FirstLook = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(FirstLook + std::chrono::milliseconds(kHoldMs * 3 / 2));
+  const TSystemCall AtShrink = SystemCallOf(T.Pid());
+  const std::size_t From = T.Mark();
+  T.Resize(79, 25);
+  ASSERT_TRUE(IsReadinessCheck(AtShrink)) << AtShrink.Line;
+  EXPECT_TRUE(T.WaitForRaw(kTooSmall + "79x25", From, 4 * kHoldMs + pty::kWaitMs)) << T.Dump();
+  Hold.Detach();
+  T.Resize(80, 25);
+  ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; })) << T.Dump();
+  ExitEditor();
+  EXPECT_EQ(T.ExitCode(), 0);
+#endif
+}
+
+// A continue that comes while the stop is being handled (strace holds up
+// the return of the settings handed back, so it lands there) is not lost:
+// the editor does not stop, takes the terminal again and sends its screen
+// without a second continue; xterm's own Alt mode, given back at the stop,
+// is saved and asked again.
+TEST(EditorStopped, AContinueWhileTheStopIsHandledIsNotLost) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  TPtyTerminal T;
+  UseXterm(T);
+  ASSERT_TRUE(T.Start(TARVELLO_BIN));
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+      << T.Dump();
+  T.Write(Alt('w') + "Hello");
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).substr(0, 5) == "Hello"; })) << T.Dump();
+  T.WaitForQuiet(60);
+  const TScreenShot Before = Shot(T);
+  termios Raw{};
+  ASSERT_TRUE(T.GetTermios(Raw));
+  constexpr int kHoldMs = 1000;
+  TStraceHold Hold(T.Pid(), "ioctl", kHoldMs);
+  ASSERT_TRUE(Hold.Attached());
+  const std::size_t AtStop = T.Mark();
+  kill(T.Pid(), SIGTSTP);
+  ASSERT_TRUE(T.WaitForRaw("\x1b[0m\x1b[2J\x1b[H" + kMetaOff, AtStop)) << T.Dump();
+  // The handler is handing the settings back, held there.
+  ASSERT_TRUE(T.WaitUntil([&] { return SystemCallOf(T.Pid()).Number == SYS_ioctl; })) << T.Dump();
+  const std::size_t AtContinue = T.Mark();
+  kill(T.Pid(), SIGCONT);
+  EXPECT_TRUE(T.WaitUntil([&] { return Shot(T) == Before; }, 6 * kHoldMs + pty::kWaitMs))
+      << FirstDifference(Shot(T), Before) << "\n" << T.Dump();
+  EXPECT_EQ(T.RawSince(AtContinue).rfind("\x1b(U" + kMetaOn + kPalettePlain + "\x1b[2J", 0), 0u) << T.Dump();
+  Hold.Detach();
+  termios Now{};
+  ASSERT_TRUE(T.GetTermios(Now));
+  EXPECT_TRUE(SameTermios(Now, Raw));
+  T.Write("!");
+  EXPECT_TRUE(T.WaitUntil([&] { return T.Char(6, 1) == '!'; })) << T.Dump();
+  ExitThroughTheQuestion(T);
+  EXPECT_EQ(T.ExitCode(), 0);
+  EXPECT_TRUE(T.RawOutput().ends_with(kMetaOff)) << T.Dump();
+}
+
+// A SIGTERM that comes while the exit is giving xterm its own Alt mode back
+// (strace holds up the look whether the terminal takes the bytes) waits
+// until they are sent: the mode is given back once, then the signal hands
+// the terminal back as Exit does.
+TEST(EditorEndedBySignal, ASigtermWhileTheExitGivesTheAltModeBackWaitsForIt) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+#ifndef SYS_poll
+  GTEST_SKIP() << "no poll system call to hold up here";
+#else
+  TPtyTerminal T;
+  UseXterm(T);
+  ASSERT_TRUE(T.Start(TARVELLO_BIN));
+  ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+      << T.Dump();
+  T.Write(Alt('x'));
+  ASSERT_TRUE(T.WaitForText("Are you sure?")) << T.Dump();
+  T.Write(kLeft);
+  T.Pause(50);
+  constexpr int kHoldMs = 1000;
+  TStraceHold Hold(T.Pid(), "poll,ppoll", kHoldMs);
+  ASSERT_TRUE(Hold.Attached());
+  // Yes: the key ends the wait, and the first look that does not wait is
+  // the exit's, before it gives the Alt mode back.
+  T.Write("\r");
+  ASSERT_TRUE(T.WaitUntil([&] { return IsReadinessCheck(SystemCallOf(T.Pid())); }, 3 * kHoldMs + pty::kWaitMs))
+      << T.Dump();
+  ASSERT_EQ(T.RawOutput().find(kMetaOff), std::string::npos) << T.Dump();
+  kill(T.Pid(), SIGTERM);
+  ASSERT_TRUE(T.WaitForExit(3 * kHoldMs + pty::kWaitMs)) << T.Dump();
+  T.Pause(20);
+  EXPECT_EQ(T.TermSignal(), SIGTERM);
+  const std::string& Out = T.RawOutput();
+  const std::size_t Off = Out.find(kMetaOff);
+  EXPECT_NE(Off, std::string::npos) << T.Dump();
+  EXPECT_EQ(Out.find(kMetaOff, Off + 1), std::string::npos) << "given back once";
+  EXPECT_TRUE(Out.ends_with(kMetaOff + "\x1b[0m\x1b[2J\x1b[H")) << T.Dump();
+#endif
 }
 
 // ---- no terminal ----------------------------------------------------------------
