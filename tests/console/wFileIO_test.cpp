@@ -1310,37 +1310,36 @@ TEST_F(FileIOTest, AnInPlaceWriteOnACopyOnWriteDiskLeavesTheOldFileOrTheWholeNew
   ASSERT_EQ(mkdir(Mount.c_str(), 0755), 0);
   small_disks::TBtrfsDisk Disk;
   std::string Why;
-  if (!Disk.MountOn(Mount, Why)) GTEST_SKIP() << Why;
+  // 32 MB: filled quicker than the usual 128, the same to a save.
+  if (!Disk.MountOn(Mount, Why, 32)) GTEST_SKIP() << Why;
   std::string Old(21560, 'o'), OldShort(3080, 's'), New(8135, 'N');
   for (std::size_t I = 0; I < Old.size(); ++I) Old[I] = static_cast<char>('a' + I % 26);
-  struct Case {
-    const std::string& Old;
-    long long Free;
-    bool MustWrite;  // room enough: the save is written
-  };
-  std::vector<Case> Cases;
-  for (const std::string* O : {&Old, &OldShort})
-    for (long long Free : {0LL, 4096LL, 16384LL, 262144LL}) Cases.push_back({*O, Free, false});
-  Cases.push_back({Old, 16LL << 20, true});
-  Cases.push_back({OldShort, 16LL << 20, true});
   const std::string Name = Mount + "/pic.tvl", Other = Mount + "/second.tvl", Filler = Mount + "/filler";
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(std::to_string(C.Old.size()) + " bytes, " + std::to_string(C.Free) + " bytes free");
+  auto Put = [&](const std::string& Content) {
     unlink(Name.c_str());
     unlink(Other.c_str());
     unlink(Filler.c_str());
     sync();
-    WriteAll(Name, C.Old);
-    ASSERT_EQ(link(Name.c_str(), Other.c_str()), 0);
-    small_disks::FillLeaving(Filler, C.Free);
-    const bool Ok = WriteFileSafely(Name, New);
-    if (C.MustWrite) {
-      EXPECT_TRUE(Ok);
+    WriteAll(Name, Content);
+    return link(Name.c_str(), Other.c_str()) == 0;
+  };
+  for (const std::string* O : {&Old, &OldShort}) {
+    ASSERT_TRUE(Put(*O));
+    const long long Takes = small_disks::RoomOn(Filler);
+    // Room enough (8 MB) last: the save must be written.
+    for (const long long Free : {0LL, 4096LL, 16384LL, 262144LL, 8LL << 20}) {
+      SCOPED_TRACE(std::to_string(O->size()) + " bytes, " + std::to_string(Free) + " bytes free");
+      ASSERT_TRUE(Put(*O));
+      small_disks::FillLeaving(Filler, Takes, Free);
+      const bool Ok = WriteFileSafely(Name, New);
+      if (Free == 8LL << 20) {
+        EXPECT_TRUE(Ok);
+      }
+      const std::string& Want = Ok ? New : *O;
+      EXPECT_EQ(ReadAll(Name), Want);
+      EXPECT_EQ(ReadAll(Other), Want);
+      EXPECT_EQ(TemporaryFiles(Mount), std::vector<std::string>{});
     }
-    const std::string& Want = Ok ? New : C.Old;
-    EXPECT_EQ(ReadAll(Name), Want);
-    EXPECT_EQ(ReadAll(Other), Want);
-    EXPECT_EQ(TemporaryFiles(Mount), std::vector<std::string>{});
   }
 }
 
