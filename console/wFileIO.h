@@ -126,8 +126,10 @@ bool ReadChosenFile(const std::string& FileName, std::string& Bytes);
 // cannot be opened or read.
 bool ReadChosenFileTail(const std::string& FileName, std::size_t Count, std::string& Bytes);
 
-// Writes all of Bytes to the open descriptor Fd; false when a write fails.
-bool WriteAllBytes(int Fd, std::string_view Bytes);
+// Writes all of Bytes to the open descriptor Fd, at its position, or from
+// byte At on when At is 0 or more (the position then stays where it was);
+// false when a write fails.
+bool WriteAllBytes(int Fd, std::string_view Bytes, off_t At = -1);
 
 // How WriteFileSafely takes the name it is given.
 enum class TSaveName {
@@ -145,42 +147,41 @@ enum class TSaveName {
 // socket or a device node under the name is left as it is, and the result
 // is false. The bytes go into a fresh file in the same directory, on the
 // disk before it is renamed over the old one; the new file takes the old
-// one's owner, group and mode (set-id bits included); a new file has mode
-// 0666 less the umask. While it is written the fresh file is a scratch
-// file (wScratchFiles), so a signal that ends the program removes it.
+// one's owner and group, then, after its last byte, its extended attributes
+// and its mode (set-id bits included); a new file has mode 0666 less the
+// umask. While it is written the fresh file is a scratch file
+// (wScratchFiles), so a signal that ends the program removes it.
 // Where a fresh file cannot stand in for the old one, the file itself is
 // written in place: a file with more than one hard link (every name shows
 // the new content), a file in a directory that takes no new file or
 // refuses the rename (a read-only directory, another user's file in a
-// sticky directory), and a file whose owner or group cannot be given to a
-// new file (another user's writable file; a group the saver is not in),
-// which so keeps its owner, group and mode. In place, the file is opened
-// without following a link and only while it is still the same regular
-// file; room for the new content is reserved before any byte changes (a
-// full disk fails the save with the file as it was), the new bytes are
-// written over the old ones from the start and the file is cut to their
-// length after them, then put on the disk; no signal acts between the
-// first changed byte and the cut. Only where the file system reserves no
-// room (EOPNOTSUPP) can a write that fails halfway leave the file part new
-// and part old. False when anything fails (a full disk, a file-size
-// limit: the write fails with EFBIG); through a fresh file the old one is
-// then untouched and nothing is left; in place, bytes that would pass the
-// file-size limit are refused before anything is written.
+// sticky directory), a file whose owner or group cannot be given to a new
+// file (another user's writable file; a group the saver is not in), and a
+// file with an extended attribute a new file cannot be given (not
+// permitted, not supported), which so keeps its owner, group, attributes
+// and mode (set-id bits set again after the write where the saver may:
+// its owner, or root). In place, the file is opened without following a
+// link and only while it is still the same regular file, and locked
+// (flock) against another save of it until it is on the disk; a save that
+// finds it locked waits about 2 seconds for it, then fails with nothing
+// changed. No byte changes before room for the whole new content is sure:
+// on btrfs, which copies every block it changes, the new content is first
+// written whole into a scratch file beside it and cloned into the file
+// (FICLONE; the file is refused when no scratch file can be made there);
+// elsewhere room is reserved (fallocate, the file's length kept; what a
+// reservation that fails took is given back). A full disk so fails the
+// save with the file as it was. The new bytes then replace the old ones
+// from the start, the file is cut to their length after them and put on
+// the disk; no signal acts between the first changed byte and the cut.
+// Only where the file system reserves no room (EOPNOTSUPP) can a write
+// that fails halfway leave the file part new and part old, as can a crash
+// or SIGKILL between the write and the cut. False when anything fails (a
+// full disk, a failed fsync or close, a file-size limit: the write fails
+// with EFBIG); through a fresh file the old one is then untouched and
+// nothing is left; in place, bytes that would pass the file-size limit are
+// refused before anything is written.
 bool WriteFileSafely(const std::string& FileName, std::string_view Bytes,
                      TSaveName How = TSaveName::FollowLinks);
-
-// Points inside an in-place write where tests step in; an empty function
-// does nothing (and Reserve empty reserves with fallocate).
-struct TInPlaceWriteSeams {
-  // The way is chosen and the file not yet opened.
-  std::function<void(const std::string& Target)> BeforeOpen;
-  // Takes the place of the reservation of Len bytes from the start of Fd:
-  // 0, or -1 with errno set.
-  std::function<int(int Fd, off_t Len)> Reserve;
-  // The new bytes are written and the file not yet cut to their length.
-  std::function<void(int Fd)> BeforeCut;
-};
-void SetInPlaceWriteSeams(TInPlaceWriteSeams Seams);
 
 enum TFileBufferOpenType { fmOpen = 0, fmOpenCreate = 1, fmOpenAppend = 2, fmCreate = 3 };
 

@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -26,7 +28,9 @@
 
 #include "FileSizeLimit.h"
 #include "OrdinaryUser.h"
+#include "SmallDisks.h"
 #include "m_Output_Linux.h"
+#include "wFileIOSeams.h"
 
 namespace {
 
@@ -729,6 +733,15 @@ TEST_F(FileIOTest, FileBufferReopensAndIgnoresUseWhenClosed) {
 
 // Every entry under Top whose name marks a save's temporary file: the
 // target's name after a dot.
+// The save's seams set while it lives, and cleared when it goes, whatever
+// ends the test.
+struct TSeamsSet {
+  explicit TSeamsSet(TSafeWriteSeams Seams) { SetSafeWriteSeams(std::move(Seams)); }
+  ~TSeamsSet() { SetSafeWriteSeams({}); }
+  TSeamsSet(const TSeamsSet&) = delete;
+  TSeamsSet& operator=(const TSeamsSet&) = delete;
+};
+
 std::vector<std::string> TemporaryFiles(const std::string& Top) {
   std::vector<std::string> Found;
   for (const auto& E : std::filesystem::recursive_directory_iterator(Top))
@@ -812,6 +825,20 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
       {"a file under a file-size limit", "big.ans", "big.ans", false, "old", false, nullptr, 2},
       {"a hard-linked file under a file-size limit", "biglinked.ans", "biglinked.ans", false, "old", false,
        "other/bigsecond.ans", 2},
+      // The new content is exactly as long as the limit allows: written.
+      {"a file at the file-size limit", "atlimit.ans", "atlimit.ans", true, "new", false, nullptr, 3},
+      {"a hard-linked file at the file-size limit", "atlimitlinked.ans", "atlimitlinked.ans", true, "new", false,
+       "other/atlimitsecond.ans", 3, 022, -1, TSaveName::FollowLinks, true},
+      // A write by anyone but root clears the set-id bits: they are set
+      // again after the last byte, through a fresh file and in place.
+      {"one's own set-user-id file", "suid.ans", "suid.ans", true, "new", false, nullptr, 0, 022, 04755},
+      {"one's own set-group-id file", "sgid.ans", "sgid.ans", true, "new", false, nullptr, 0, 022, 02775},
+      {"one's own set-user-id and set-group-id file", "setid.ans", "setid.ans", true, "new", false, nullptr, 0, 022,
+       06755},
+      {"one's own hard-linked set-user-id file", "suidlinked.ans", "suidlinked.ans", true, "new", false,
+       "other/suidsecond.ans", 0, 022, 04755, TSaveName::FollowLinks, true},
+      {"one's own hard-linked set-group-id file", "sgidlinked.ans", "sgidlinked.ans", true, "new", false,
+       "other/sgidsecond.ans", 0, 022, 02775, TSaveName::FollowLinks, true},
       // The settings file's write: a link that is there when the write
       // starts (put in after the caller looked) is not written through.
       {"a link, the name taken as given", "sub/given.ans", "other/kept.ans", false, "old", false, nullptr, 0, 022, -1,
@@ -822,12 +849,17 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
   const bool Root = ordinary_user::RunningAsRoot();
   for (const char* D : {"sub", "other", "dir.ans", "rodir", "sticky"}) ASSERT_EQ(mkdir(Path(D).c_str(), 0755), 0);
   for (const char* F : {"own.ans", "sub/pic.ans", "other/real.ans", "ro.ans", "theirs.ans", "linked.ans",
-                        "rodir/mine.ans", "sticky/shared.ans", "big.ans", "biglinked.ans", "other/kept.ans"})
+                        "rodir/mine.ans", "sticky/shared.ans", "big.ans", "biglinked.ans", "other/kept.ans",
+                        "atlimit.ans", "atlimitlinked.ans", "suid.ans", "sgid.ans", "setid.ans", "suidlinked.ans",
+                        "sgidlinked.ans"})
     WriteAll(Path(F), "old");
   WriteAll(Path("longlinked.ans"), "old content, longer than the new\x1aSAUCE00 and its record");
   ASSERT_EQ(link(Path("linked.ans").c_str(), Path("other/second.ans").c_str()), 0);
   ASSERT_EQ(link(Path("longlinked.ans").c_str(), Path("other/longsecond.ans").c_str()), 0);
   ASSERT_EQ(link(Path("biglinked.ans").c_str(), Path("other/bigsecond.ans").c_str()), 0);
+  ASSERT_EQ(link(Path("atlimitlinked.ans").c_str(), Path("other/atlimitsecond.ans").c_str()), 0);
+  ASSERT_EQ(link(Path("suidlinked.ans").c_str(), Path("other/suidsecond.ans").c_str()), 0);
+  ASSERT_EQ(link(Path("sgidlinked.ans").c_str(), Path("other/sgidsecond.ans").c_str()), 0);
   ASSERT_EQ(symlink("../other/real.ans", Path("sub/link.ans").c_str()), 0);
   ASSERT_EQ(symlink("link.ans", Path("sub/twice.ans").c_str()), 0);
   ASSERT_EQ(symlink(Path("other/made.ans").c_str(), Path("sub/dangling.ans").c_str()), 0);
@@ -847,8 +879,16 @@ TEST_F(FileIOTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughLink
   }
   for (const char* Own : {"", "sub", "other", "dir.ans", "rodir", "own.ans", "sub/pic.ans", "other/real.ans",
                           "ro.ans", "linked.ans", "longlinked.ans", "rodir/mine.ans", "fifo.ans", "sock.ans", "big.ans",
-                          "biglinked.ans", "other/kept.ans"})
+                          "biglinked.ans", "other/kept.ans", "atlimit.ans", "atlimitlinked.ans", "suid.ans", "sgid.ans",
+                          "setid.ans", "suidlinked.ans", "sgidlinked.ans"})
     ordinary_user::GiveToOrdinaryUser(Path(Own));
+  // Set after the change of owner, which clears them.
+  for (const auto& [F, Mode] : std::vector<std::pair<const char*, mode_t>>{{"suid.ans", 04755},
+                                                                          {"sgid.ans", 02775},
+                                                                          {"setid.ans", 06755},
+                                                                          {"suidlinked.ans", 04755},
+                                                                          {"sgidlinked.ans", 02775}})
+    ASSERT_EQ(chmod(Path(F).c_str(), Mode), 0);
   for (const char* Link : {"sub/link.ans", "sub/twice.ans", "sub/dangling.ans", "sub/tor.ans", "loop1.ans",
                            "loop2.ans", "sub/tofifo.ans", "sub/given.ans", "sub/givendangling.ans"})
     ASSERT_EQ(lchown(Path(Link).c_str(), Root ? ordinary_user::kUid : geteuid(), Root ? ordinary_user::kGid : getegid()),
@@ -1040,6 +1080,7 @@ TEST_F(FileIOTest, AnInPlaceWriteLeavesTheOldFileOrTheWholeNewOne) {
   ASSERT_EQ(mkdir(Mount.c_str(), 0755), 0);
   if (mount("tarvello-test", Mount.c_str(), "tmpfs", 0, "size=64k") != 0)
     GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+  const small_disks::TMounted Mounted(Mount);
   const std::string Short(3080, 's'), Long(3 * 4096, 'L');
   // Reserve: 0 the file system's own, else the errno the reservation gives.
   struct Case {
@@ -1075,11 +1116,12 @@ TEST_F(FileIOTest, AnInPlaceWriteLeavesTheOldFileOrTheWholeNewOne) {
       }
       close(Fd);
     }
-    TInPlaceWriteSeams Seams;
+    TSafeWriteSeams Seams;
     if (C.ReserveErr != 0) Seams.Reserve = [Err = C.ReserveErr](int, off_t) { return errno = Err, -1; };
-    SetInPlaceWriteSeams(Seams);
-    EXPECT_EQ(WriteFileSafely(Name, C.New), C.Ok);
-    SetInPlaceWriteSeams({});
+    {
+      const TSeamsSet Set(Seams);
+      EXPECT_EQ(WriteFileSafely(Name, C.New), C.Ok);
+    }
     // Whatever a write that could not be reserved left is not looked at:
     // only that it was said.
     if (C.Ok || C.ReserveErr == 0) {
@@ -1088,7 +1130,6 @@ TEST_F(FileIOTest, AnInPlaceWriteLeavesTheOldFileOrTheWholeNewOne) {
       EXPECT_EQ(ReadAll(Other), Want);
     }
   }
-  umount2(Mount.c_str(), MNT_DETACH);
 }
 
 // The file written in place is the one chosen: another file put under the
@@ -1098,14 +1139,15 @@ TEST_F(FileIOTest, AFileSwappedInBeforeTheInPlaceWriteIsLeftAlone) {
   WriteAll(Name, "old");
   ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
   WriteAll(Path("intruder.ans"), "intruder");
-  TInPlaceWriteSeams Seams;
+  TSafeWriteSeams Seams;
   Seams.BeforeOpen = [&](const std::string& Target) {
     ASSERT_EQ(rename(Target.c_str(), Moved.c_str()), 0);
     ASSERT_EQ(rename(Path("intruder.ans").c_str(), Target.c_str()), 0);
   };
-  SetInPlaceWriteSeams(Seams);
-  EXPECT_FALSE(WriteFileSafely(Name, "new"));
-  SetInPlaceWriteSeams({});
+  {
+    const TSeamsSet Set(Seams);
+    EXPECT_FALSE(WriteFileSafely(Name, "new"));
+  }
   EXPECT_EQ(ReadAll(Name), "intruder");
   EXPECT_EQ(ReadAll(Moved), "old");
   EXPECT_EQ(ReadAll(Second), "old");
@@ -1123,14 +1165,237 @@ TEST_F(FileIOTest, ARequestToEndDuringAnInPlaceWriteWaitsForTheWholeFile) {
     WriteAll(Name, "old content, longer than the new");
     ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
     const int Status = StatusOfChildWithTheEditorsHandlers([&] {
-      TInPlaceWriteSeams Seams;
+      TSafeWriteSeams Seams;
       Seams.BeforeCut = [Sig](int) { raise(Sig); };
-      SetInPlaceWriteSeams(Seams);
+      SetSafeWriteSeams(Seams);
       WriteFileSafely(Name, "new");
     });
     EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Sig) << Status;
     EXPECT_EQ(ReadAll(Name), "new");
     EXPECT_EQ(ReadAll(Second), "new");
+  }
+}
+
+// One save step that fails: the save says so, and nothing of it is left
+// that is not a whole file. A write that fails after the reservation (the
+// new content shorter or longer than the old) leaves both names the old
+// file byte for byte, its length included: no cut before the write, no
+// cut to nothing, no reservation that makes the file longer. A failed
+// fsync or close of the temporary file leaves the old file and no
+// temporary file; a failed fsync in place fails the save.
+TEST_F(FileIOTest, ASaveStepThatFailsFailsTheSaveAndLeavesAWholeFile) {
+  const std::string Short = "short new", Long(5000, 'L');
+  const std::string OldShort = "old content", OldLong = "old content, longer than the new\x1aSAUCE00 record";
+  auto Fail = [](int Err) { return [Err](int) { return errno = Err, -1; }; };
+  struct Case {
+    const char* What;
+    bool Linked;  // a second hard link: written in place
+    const std::string& Old;
+    const std::string& New;
+    std::function<void(TSafeWriteSeams&)> Plant;
+    bool OldStays;  // both names hold the old file afterwards
+  };
+  const Case Cases[] = {
+      {"in place, a write that fails, shorter", true, OldLong, Short,
+       [](TSafeWriteSeams& S) { S.WriteAt = [](int, const void*, std::size_t, off_t) { return errno = EIO, ssize_t{-1}; }; },
+       true},
+      {"in place, a write that fails, longer", true, OldShort, Long,
+       [](TSafeWriteSeams& S) { S.WriteAt = [](int, const void*, std::size_t, off_t) { return errno = EIO, ssize_t{-1}; }; },
+       true},
+      {"in place, a write that fills the disk, longer", true, OldShort, Long,
+       [](TSafeWriteSeams& S) { S.WriteAt = [](int, const void*, std::size_t, off_t) { return errno = ENOSPC, ssize_t{-1}; }; },
+       true},
+      {"in place, an fsync that fails", true, OldLong, Short, [&](TSafeWriteSeams& S) { S.Sync = Fail(EIO); }, false},
+      {"through a temporary file, an fsync that fails", false, OldLong, Short,
+       [&](TSafeWriteSeams& S) { S.Sync = Fail(EIO); }, true},
+      {"through a temporary file, a close that fails", false, OldLong, Short,
+       [](TSafeWriteSeams& S) { S.CloseTemporary = [](int Fd) { return close(Fd), errno = EIO, -1; }; }, true},
+  };
+  const std::string Name = Path("pic.tvl"), Second = Path("second.tvl");
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    unlink(Name.c_str());
+    unlink(Second.c_str());
+    WriteAll(Name, C.Old);
+    if (C.Linked) {
+      ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+    }
+    TSafeWriteSeams Seams;
+    C.Plant(Seams);
+    {
+      const TSeamsSet Set(Seams);
+      EXPECT_FALSE(WriteFileSafely(Name, C.New));
+    }
+    if (C.OldStays) {
+      EXPECT_EQ(ReadAll(Name), C.Old);
+      if (C.Linked) {
+        EXPECT_EQ(ReadAll(Second), C.Old);
+      }
+    }
+    EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+  }
+}
+
+// A reservation that fails part of the way gives back what it took: the
+// disk is no fuller after the failed save than before it.
+TEST_F(FileIOTest, AReservationThatFailsGivesBackWhatItTook) {
+  const std::string Name = Path("pic.tvl"), Second = Path("second.tvl");
+  WriteAll(Name, "old");
+  ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+  struct stat Before {};
+  ASSERT_EQ(stat(Name.c_str(), &Before), 0);
+  bool Took = false;
+  TSafeWriteSeams Seams;
+  // Part of the room is had (blocks past the end), then the disk is full.
+  Seams.Reserve = [&](int Fd, off_t) {
+    Took = fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, 4 << 20) == 0;
+    return errno = ENOSPC, -1;
+  };
+  {
+    const TSeamsSet Set(Seams);
+    EXPECT_FALSE(WriteFileSafely(Name, std::string(8 << 20, 'n')));
+  }
+  if (!Took) GTEST_SKIP() << "this file system reserves no room";
+  struct stat After {};
+  ASSERT_EQ(stat(Name.c_str(), &After), 0);
+  EXPECT_EQ(After.st_blocks, Before.st_blocks);
+  EXPECT_EQ(ReadAll(Name), "old");
+  EXPECT_EQ(ReadAll(Second), "old");
+}
+
+// Two saves of one hard-linked file at once: the second, finding the first
+// between its write and its cut, waits a short while for it, then fails
+// and changes nothing; the first ends whole. Both names hold the first
+// one's picture, not the second's followed by what the first left.
+TEST_F(FileIOTest, TwoSavesOfOneFileAtOnceLeaveOneWholePicture) {
+  const std::string Name = Path("pic.tvl"), Second = Path("second.tvl");
+  const std::string First(8135, 'A'), Other(2012, 'B');
+  WriteAll(Name, std::string(21560, 'o'));
+  ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+  int AtCut[2], Go[2];
+  ASSERT_EQ(pipe(AtCut), 0);
+  ASSERT_EQ(pipe(Go), 0);
+  std::fflush(stdout);
+  const pid_t Child = fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    TSafeWriteSeams Seams;
+    Seams.BeforeCut = [&](int) {
+      char C = 0;
+      if (write(AtCut[1], "c", 1) != 1 || read(Go[0], &C, 1) != 1) _exit(4);
+    };
+    SetSafeWriteSeams(Seams);
+    _exit(WriteFileSafely(Name, First) ? 0 : 1);
+  }
+  char C = 0;
+  ASSERT_EQ(read(AtCut[0], &C, 1), 1);
+  EXPECT_FALSE(WriteFileSafely(Name, Other));
+  ASSERT_EQ(write(Go[1], "g", 1), 1);
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  for (int Fd : {AtCut[0], AtCut[1], Go[0], Go[1]}) close(Fd);
+  EXPECT_EQ(ReadAll(Name), First);
+  EXPECT_EQ(ReadAll(Second), First);
+  EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+}
+
+// A hard-linked file on a nearly full btrfs, which copies every block it
+// changes (so room the file has is no room for its new content): each save
+// leaves both names the whole old file (and says it failed) or the whole
+// new one, however little room there is, for a new picture shorter and
+// longer than the old; with room the save is written.
+TEST_F(FileIOTest, AnInPlaceWriteOnACopyOnWriteDiskLeavesTheOldFileOrTheWholeNewOne) {
+  const std::string Mount = Path("btrfs");
+  ASSERT_EQ(mkdir(Mount.c_str(), 0755), 0);
+  small_disks::TBtrfsDisk Disk;
+  std::string Why;
+  // 32 MB: filled quicker than the usual 128, the same to a save.
+  if (!Disk.MountOn(Mount, Why, 32)) GTEST_SKIP() << Why;
+  std::string Old(21560, 'o'), OldShort(3080, 's'), New(8135, 'N');
+  for (std::size_t I = 0; I < Old.size(); ++I) Old[I] = static_cast<char>('a' + I % 26);
+  const std::string Name = Mount + "/pic.tvl", Other = Mount + "/second.tvl", Filler = Mount + "/filler";
+  auto Put = [&](const std::string& Content) {
+    unlink(Name.c_str());
+    unlink(Other.c_str());
+    unlink(Filler.c_str());
+    sync();
+    WriteAll(Name, Content);
+    return link(Name.c_str(), Other.c_str()) == 0;
+  };
+  for (const std::string* O : {&Old, &OldShort}) {
+    ASSERT_TRUE(Put(*O));
+    const long long Takes = small_disks::RoomOn(Filler);
+    // Room enough (8 MB) last: the save must be written.
+    for (const long long Free : {0LL, 4096LL, 16384LL, 262144LL, 8LL << 20}) {
+      SCOPED_TRACE(std::to_string(O->size()) + " bytes, " + std::to_string(Free) + " bytes free");
+      ASSERT_TRUE(Put(*O));
+      small_disks::FillLeaving(Filler, Takes, Free);
+      const bool Ok = WriteFileSafely(Name, New);
+      if (Free == 8LL << 20) {
+        EXPECT_TRUE(Ok);
+      }
+      const std::string& Want = Ok ? New : *O;
+      EXPECT_EQ(ReadAll(Name), Want);
+      EXPECT_EQ(ReadAll(Other), Want);
+      EXPECT_EQ(TemporaryFiles(Mount), std::vector<std::string>{});
+    }
+  }
+}
+
+// A save keeps the file's extended attributes: through a temporary file
+// they are copied to it before the rename, and a file with one that the
+// saver may not give to a new file (a file capability) is written in
+// place. Saved by an ordinary user.
+TEST_F(FileIOTest, ASavedFileKeepsItsExtendedAttributes) {
+  const std::string Probe = Path("probe");
+  WriteAll(Probe, "");
+  if (setxattr(Probe.c_str(), "user.tarvello", "x", 1, 0) != 0)
+    GTEST_SKIP() << "this file system keeps no user attributes: " << std::strerror(errno);
+  // A file capability (cap_net_bind_service permitted), which only root
+  // may give.
+  const unsigned char Cap[20] = {0, 0, 0, 2, 0, 4, 0, 0};
+  struct Case {
+    const char* What;
+    const char* Key;
+    std::string Value;
+    bool Linked;
+    bool InPlace;
+  };
+  const Case Cases[] = {
+      {"a user attribute", "user.tarvello.note", "keep me", false, false},
+      {"a user attribute, hard-linked", "user.tarvello.note", "keep me too", true, true},
+      {"a file capability", "security.capability", std::string(reinterpret_cast<const char*>(Cap), sizeof Cap), false,
+       true},
+  };
+  const std::string Name = Path("pic.ans"), Second = Path("second.ans");
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    unlink(Name.c_str());
+    unlink(Second.c_str());
+    WriteAll(Name, "old");
+    ordinary_user::GiveToOrdinaryUser(Name);
+    if (C.Linked) {
+      ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+    }
+    if (setxattr(Name.c_str(), C.Key, C.Value.data(), C.Value.size(), 0) != 0) {
+      EXPECT_EQ(std::string(C.Key).rfind("security.", 0), 0u) << std::strerror(errno);
+      continue;  // only root gives a capability
+    }
+    struct stat Before {};
+    ASSERT_EQ(stat(Name.c_str(), &Before), 0);
+    ordinary_user::RunAsOrdinaryUser([&] { EXPECT_TRUE(WriteFileSafely(Name, "new")); });
+    EXPECT_EQ(ReadAll(Name), "new");
+    struct stat After {};
+    ASSERT_EQ(stat(Name.c_str(), &After), 0);
+    EXPECT_EQ(After.st_ino == Before.st_ino, C.InPlace);
+    if (std::string(C.Key).rfind("user.", 0) == 0) {
+      char Got[64] = {};
+      EXPECT_EQ(getxattr(Name.c_str(), C.Key, Got, sizeof Got), static_cast<ssize_t>(C.Value.size()));
+      EXPECT_EQ(std::string(Got), C.Value);
+    }
+    EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
   }
 }
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "PtyTerminal.h"
+#include "SmallDisks.h"
 
 namespace editor_e2e {
 
@@ -110,6 +111,22 @@ class OnASmallFilesystem : public Base {
 
  private:
   bool Mounted = false;
+};
+
+// Base, an editor session, with its work directory on a btrfs of 128 MB
+// of its own (a loop image); the test is skipped, with the reason, where
+// the image cannot be made or mounted.
+template <class Base>
+class OnABtrfsDisk : public Base {
+ protected:
+  void SetUp() override {
+    std::string Why;
+    if (!Disk.MountOn(this->T.Dir(), Why)) GTEST_SKIP() << Why;
+    Base::SetUp();
+  }
+
+ private:
+  small_disks::TBtrfsDisk Disk;
 };
 
 // Writes the file Path until its filesystem takes not one byte more.

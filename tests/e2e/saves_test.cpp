@@ -4,13 +4,16 @@
 // a link writes the file it names, a file the user may not write is left as
 // it was, a FIFO is never replaced, a hard-linked file, one in a directory
 // the user may not write and another user's open file are written in place
-// (the old file whole on a full disk, a signal waiting for the whole new
-// one), a file-size limit fails a save without ending the editor, a name
-// typed from the root is taken as it is, a request to end leaves no
-// temporary file, and the settings file is written only as a whole, never
-// through a link and never larger than it is read.
+// (the old file whole on a full disk and on a nearly full btrfs, a signal
+// waiting for the whole new one, a second editor's save of it waiting and
+// then failing), set-id bits and extended attributes are kept, a failed
+// fsync fails the save, a file-size limit fails a save without ending the
+// editor, a name typed from the root is taken as it is, a request to end
+// leaves no temporary file, and the settings file is written only as a
+// whole, never through a link and never larger than it is read.
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,6 +49,14 @@ class Saves : public EditorSession {
     ASSERT_TRUE(T.WaitUntil([&] { return !T.ScreenContains("File Mask") && Bar().find(Name) != std::string::npos; }))
         << T.Dump();
     Quiet();
+  }
+  // File, Save File, the name typed over the one offered, Yes to overwrite
+  // the file there; does not wait for the write.
+  void SaveFileOver(const std::string& Name) {
+    Menu("ms", [&] { return T.ScreenContains("File Name"); });
+    T.WriteKeys({kTab, kTab, kClearField, Name, kEnter}, 60);
+    ASSERT_TRUE(T.WaitForText("File Exists. Overwrite?")) << T.Dump();
+    T.Write("y");
   }
   // Alt-X and Yes to "Are you sure?"; then the editor either asks "Save
   // File?" or ends.
@@ -367,7 +378,10 @@ class SavesInPlaceHeldUp : public SavesOverAFile {
                                             TARVELLO_BIN}));
     ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
         << T.Dump();
-    // The editor is strace's child.
+    FindEditor();
+  }
+  // The editor is strace's child.
+  void FindEditor() {
     const std::string Children = T.ReadFile("/proc/" + std::to_string(T.Pid()) + "/task/" +
                                             std::to_string(T.Pid()) + "/children");
     Editor = std::atoi(Children.c_str());
@@ -393,6 +407,186 @@ TEST_F(SavesInPlaceHeldUp, ASigtermWhileTheFileIsWrittenWaitsForTheWholeFile) {
   EXPECT_NE(After.find("new"), std::string::npos) << After.size();
   EXPECT_EQ(After.find('o'), std::string::npos) << After.size();
   EXPECT_EQ(T.ReadFile("second.ans"), After);
+}
+
+// A native file of 21,560 bytes with a second hard link on a btrfs with
+// about 4 KB free, which copies every block it changes: room the file has
+// is no room for its new content.
+class SavesOfAHardLinkedFileOnANearlyFullBtrfs : public OnABtrfsDisk<SavesOverAFile> {
+ protected:
+  std::string Old = std::string(21560, 'o');
+  void BeforeStart() override {
+    for (std::size_t I = 0; I < Old.size(); ++I) Old[I] = static_cast<char>('a' + I % 26);
+    T.WriteFile("pic.tvl", Old);
+    ASSERT_EQ(link((T.Dir() + "/pic.tvl").c_str(), (T.Dir() + "/second.tvl").c_str()), 0);
+    small_disks::FillLeaving(T.Dir() + "/filler", 4096);
+  }
+};
+
+// Save File of the new picture (8,135 bytes): both names hold the whole old
+// file and the save says it failed, or both hold the whole new one.
+TEST_F(SavesOfAHardLinkedFileOnANearlyFullBtrfs, LeavesTheWholeOldFileOrTheWholeNewOneUnderBothNames) {
+  TypeTo("New", 4, 1);
+  SaveFileOver("pic.tvl");
+  ASSERT_TRUE(T.WaitUntil([&] { return T.ScreenContains("Error Writing File!") || T.ReadFile("pic.tvl") != Old; }))
+      << T.Dump();
+  Quiet();
+  const std::string After = T.ReadFile("pic.tvl");
+  EXPECT_EQ(T.ReadFile("second.tvl"), After);
+  if (T.ScreenContains("Error Writing File!")) {
+    EXPECT_EQ(After, Old);
+  } else {
+    ASSERT_EQ(After.size(), 8135u);
+    EXPECT_EQ(After.substr(128, 6), "\x07" "N\x07" "e\x07" "w");
+  }
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+}
+
+// Set-id files of the user's own, one of them with a second hard link: a
+// save by the user clears nothing, through a temporary file or in place.
+class SavesOfSetIdFilesAsAnOrdinaryUser : public SavesAsAnOrdinaryUser {
+  void BeforeStart() override {
+    T.WriteFile("mine.ans", "old");
+    T.WriteFile("linked.ans", "old");
+    ASSERT_EQ(link((T.Dir() + "/linked.ans").c_str(), (T.Dir() + "/second.ans").c_str()), 0);
+  }
+};
+
+TEST_F(SavesOfSetIdFilesAsAnOrdinaryUser, KeepTheirBits) {
+  struct Case {
+    const char* Name;
+    bool InPlace;
+  };
+  TypeTo("new", 4, 1);
+  for (const Case C : {Case{"mine.ans", false}, Case{"linked.ans", true}}) {
+    SCOPED_TRACE(C.Name);
+    const std::string Name = T.Dir() + "/" + C.Name;
+    // Set after the files were given to the user, which clears the bits.
+    ASSERT_EQ(chmod(Name.c_str(), 04755), 0);
+    struct stat Before {};
+    ASSERT_EQ(stat(Name.c_str(), &Before), 0);
+    SaveOver(C.Name);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.ReadFile(C.Name).find("new") != std::string::npos; })) << T.Dump();
+    Quiet();
+    EXPECT_FALSE(T.ScreenContains("Error Writing File!"));
+    struct stat After {};
+    ASSERT_EQ(stat(Name.c_str(), &After), 0);
+    EXPECT_EQ(After.st_mode & 07777, 04755u);
+    EXPECT_EQ(After.st_ino == Before.st_ino, C.InPlace);
+  }
+  EXPECT_EQ(T.ReadFile("second.ans"), T.ReadFile("linked.ans"));
+  ExitEditor();
+}
+
+// A file with a user attribute, replaced by a save: the new file has it.
+class SavesOfAFileWithAnAttribute : public SavesOverAFile {
+ protected:
+  bool Kept = false;
+  void BeforeStart() override {
+    T.WriteFile("pic.ans", "old");
+    Kept = setxattr((T.Dir() + "/pic.ans").c_str(), "user.tarvello.note", "keep me", 7, 0) == 0;
+  }
+};
+
+TEST_F(SavesOfAFileWithAnAttribute, KeepsIt) {
+  if (!Kept) GTEST_SKIP() << "this file system keeps no user attributes";
+  struct stat Before {};
+  ASSERT_EQ(stat((T.Dir() + "/pic.ans").c_str(), &Before), 0);
+  SaveNewOver("pic.ans", "pic.ans");
+  char Got[16] = {};
+  EXPECT_EQ(getxattr((T.Dir() + "/pic.ans").c_str(), "user.tarvello.note", Got, sizeof Got), 7);
+  EXPECT_STREQ(Got, "keep me");
+  struct stat After {};
+  ASSERT_EQ(stat((T.Dir() + "/pic.ans").c_str(), &After), 0);
+  EXPECT_NE(After.st_ino, Before.st_ino);  // through a temporary file
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  ExitEditor();
+}
+
+// The editor under strace with every fsync answering EIO: a file of one
+// name and one with a second hard link.
+class SavesWhoseFsyncFails : public SavesOverAFile {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    T.WriteFile("pic.ans", "old");
+    T.WriteFile("linked.ans", "old");
+    ASSERT_EQ(link((T.Dir() + "/linked.ans").c_str(), (T.Dir() + "/second.ans").c_str()), 0);
+    ASSERT_TRUE(T.Start("/usr/bin/strace",
+                        {"-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:error=EIO", TARVELLO_BIN}));
+    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+  }
+};
+
+// Each save says it failed; through a temporary file the old file stays as
+// it was and no temporary file is left.
+TEST_F(SavesWhoseFsyncFails, SayErrorWritingFileAndKeepTheOldFileThroughATemporaryFile) {
+  TypeTo("new", 4, 1);
+  for (const char* Name : {"pic.ans", "linked.ans"}) {
+    SCOPED_TRACE(Name);
+    SaveOver(Name);
+    ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
+    TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Writing File!"); });
+  }
+  EXPECT_EQ(T.ReadFile("pic.ans"), "old");
+  EXPECT_EQ(T.ReadFile("second.ans"), T.ReadFile("linked.ans"));
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+}
+
+// Two editors save one hard-linked native file at once: the first (under
+// strace, each cut held up for 5 seconds) is held just before it cuts the
+// file, while the second saves ANSI to the same name. The second waits a
+// short while, then says it failed and changes nothing; the first ends
+// whole: both names hold its picture.
+class TwoEditorsSaveOneFile : public SavesInPlaceHeldUp {
+ protected:
+  TPtyTerminal Other;
+  void SetUp() override {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    T.WriteFile("pic.tvl", std::string(21560, 'o'));
+    ASSERT_EQ(link((T.Dir() + "/pic.tvl").c_str(), (T.Dir() + "/second.tvl").c_str()), 0);
+    ASSERT_TRUE(T.Start("/usr/bin/strace", {"-o", "/dev/null", "-e", "trace=ftruncate", "-e",
+                                            "inject=ftruncate:delay_enter=5000000", TARVELLO_BIN}));
+    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    FindEditor();
+    ASSERT_TRUE(Other.Start(TARVELLO_BIN));
+    ASSERT_TRUE(Other.WaitUntil([&] { return Other.Row(25).find("Normal Mode") != std::string::npos; },
+                                pty::kStartWaitMs))
+        << Other.Dump();
+  }
+};
+
+TEST_F(TwoEditorsSaveOneFile, LeaveOneWholePictureUnderBothNames) {
+  // The second editor: "B" typed, Alt-S, ANSI, the first one's file by its
+  // full name, Yes to overwrite, up to the preparation picker.
+  Other.Write("B");
+  ASSERT_TRUE(Other.WaitUntil([&] { return Other.Row(1).substr(0, 1) == "B"; })) << Other.Dump();
+  Other.Write(Alt('s'));
+  ASSERT_TRUE(Other.WaitForText("Text Only")) << Other.Dump();
+  Other.Write(kEnter);
+  ASSERT_TRUE(Other.WaitForText("File Name")) << Other.Dump();
+  Other.WriteKeys({kTab, kTab, kClearField, T.Dir() + "/pic.tvl", kEnter}, 60);
+  ASSERT_TRUE(Other.WaitForText("File Exists. Overwrite?")) << Other.Dump();
+  Other.Write("y");
+  ASSERT_TRUE(Other.WaitForText("Clear Screen")) << Other.Dump();
+  // The first editor: Save File over pic.tvl, held in its cut.
+  TypeTo("New", 4, 1);
+  SaveFileOver("pic.tvl");
+  ASSERT_TRUE(T.WaitUntil([&] { return SystemCall() == SYS_ftruncate; }, 3 * pty::kWaitMs)) << T.Dump();
+  // The second editor's save, while the first holds the file.
+  Other.Write(kEnter);
+  ASSERT_TRUE(Other.WaitForText("Error Writing File!", 3 * pty::kWaitMs)) << Other.Dump();
+  // The first one ends its save whole.
+  ASSERT_TRUE(T.WaitUntil([&] { return SystemCall() != SYS_ftruncate; }, 4 * pty::kWaitMs)) << T.Dump();
+  Quiet();
+  EXPECT_FALSE(T.ScreenContains("Error Writing File!")) << T.Dump();
+  const std::string After = T.ReadFile("pic.tvl");
+  ASSERT_EQ(After.size(), 8135u);
+  EXPECT_EQ(After.substr(128, 6), "\x07" "N\x07" "e\x07" "w");
+  EXPECT_EQ(T.ReadFile("second.tvl"), After);
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
 }
 
 // The editor run as an ordinary user in a directory that user may not
@@ -587,10 +781,7 @@ class SavesOfAHardLinkedFileOnAFullDisk : public OnASmallFilesystem<SavesOverAFi
 // and both names hold the old file.
 TEST_F(SavesOfAHardLinkedFileOnAFullDisk, SaysSoAndLeavesTheOldFileUnderBothNames) {
   TypeTo("New", 4, 1);
-  Menu("ms", [&] { return T.ScreenContains("File Name"); });
-  T.WriteKeys({kTab, kTab, kClearField, "pic.tvl", kEnter}, 60);
-  ASSERT_TRUE(T.WaitForText("File Exists. Overwrite?")) << T.Dump();
-  T.Write("y");
+  SaveFileOver("pic.tvl");
   ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
   EXPECT_EQ(T.ReadFile("pic.tvl"), Old);
   EXPECT_EQ(T.ReadFile("second.tvl"), Old);

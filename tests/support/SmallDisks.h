@@ -1,0 +1,159 @@
+// Small file systems of their own for tests that fill a disk: a mount that
+// is undone on every way out of a test (an assertion that fires included),
+// a btrfs made on a loop image, and a filler that leaves a chosen
+// number of bytes free. Making and mounting need root and the tools; where
+// they are missing the caller skips with the reason given.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace small_disks {
+
+// Unmounts Dir when it goes, whatever ends the test.
+class TMounted {
+ public:
+  TMounted() = default;
+  explicit TMounted(std::string Dir) : Dir(std::move(Dir)) {}
+  TMounted(const TMounted&) = delete;
+  TMounted& operator=(const TMounted&) = delete;
+  ~TMounted() { Release(); }
+  void Set(std::string To) {
+    Release();
+    Dir = std::move(To);
+  }
+  void Release() {
+    if (!Dir.empty()) umount2(Dir.c_str(), MNT_DETACH);
+    Dir.clear();
+  }
+
+ private:
+  std::string Dir;
+};
+
+// Runs Program with Args, its output thrown away; true when it ends with 0.
+inline bool RunQuietly(const std::string& Program, const std::vector<std::string>& Args) {
+  const pid_t Child = fork();
+  if (Child < 0) return false;
+  if (Child == 0) {
+    const int Null = open("/dev/null", O_RDWR);
+    dup2(Null, STDOUT_FILENO);
+    dup2(Null, STDERR_FILENO);
+    std::vector<char*> Argv;
+    Argv.push_back(const_cast<char*>(Program.c_str()));
+    for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
+    Argv.push_back(nullptr);
+    execv(Program.c_str(), Argv.data());
+    _exit(127);
+  }
+  int Status = 0;
+  while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
+// A btrfs (data and metadata mixed, as on small disks; 128 MB unless said)
+// on a loop image, mounted on a directory; unmounted and its image removed
+// when it goes.
+class TBtrfsDisk {
+ public:
+  TBtrfsDisk() = default;
+  TBtrfsDisk(const TBtrfsDisk&) = delete;
+  TBtrfsDisk& operator=(const TBtrfsDisk&) = delete;
+  ~TBtrfsDisk() {
+    Mount.Release();
+    if (!Image.empty()) unlink(Image.c_str());
+  }
+
+  // Makes the disk and mounts it on Dir; false with Why saying what is
+  // missing.
+  bool MountOn(const std::string& Dir, std::string& Why, long long Megabytes = 128) {
+    if (geteuid() != 0) return Why = "making and mounting a btrfs image needs root", false;
+    const std::string Mkfs = "/usr/sbin/mkfs.btrfs", MountCmd = "/usr/bin/mount";
+    if (access(Mkfs.c_str(), X_OK) != 0) return Why = "mkfs.btrfs is not installed (btrfs-progs)", false;
+    char Tmpl[] = "/tmp/tarvello_btrfs_XXXXXX";
+    const int Fd = mkstemp(Tmpl);
+    if (Fd < 0) return Why = std::string("no image file: ") + std::strerror(errno), false;
+    Image = Tmpl;
+    const bool Sized = ftruncate(Fd, static_cast<off_t>(Megabytes) << 20) == 0;
+    close(Fd);
+    if (!Sized) return Why = "cannot make the image", false;
+    if (!RunQuietly(Mkfs, {"-q", "-f", "--mixed", Image})) return Why = "mkfs.btrfs failed on the image", false;
+    if (!RunQuietly(MountCmd, {"-o", "loop", Image, Dir}))
+      return Why = "cannot mount a loop image here (no loop device, or no btrfs in the kernel)", false;
+    Mount.Set(Dir);
+    return true;
+  }
+
+ private:
+  std::string Image;
+  TMounted Mount;
+};
+
+// Writes the file Path until its disk takes nothing more, each block put on
+// the disk; the number of bytes written. Large blocks first, then small
+// ones for what is left.
+inline long long FillWhole(const std::string& Path) {
+  const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (Fd < 0) return 0;
+  const std::string Block(1 << 20, 'f');
+  long long Total = 0;
+  for (const std::size_t Size : {Block.size(), std::size_t{4096}}) {
+    for (;;) {
+      ssize_t N = write(Fd, Block.data(), Size);
+      // A copy-on-write disk may say it is full before what it holds back
+      // for the file is settled: once more after an fsync.
+      if (N <= 0) {
+        fsync(Fd);
+        N = write(Fd, Block.data(), Size);
+      }
+      if (N <= 0) break;
+      Total += N;
+    }
+  }
+  fsync(Fd);
+  close(Fd);
+  return Total;
+}
+
+// What the disk of Path takes now: it is filled once, through the file
+// Path, which is then removed.
+inline long long RoomOn(const std::string& Path) {
+  const long long Takes = FillWhole(Path);
+  unlink(Path.c_str());
+  sync();
+  return Takes;
+}
+
+// Fills the disk of Path, which takes Takes bytes (RoomOn), through the
+// file Path so that Leave bytes stay free. (Cutting a filler short frees
+// nothing on a disk that frees a run of blocks only when all of it goes.)
+inline void FillLeaving(const std::string& Path, long long Takes, long long Leave) {
+  const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (Fd < 0) return;
+  const std::string Block(1 << 20, 'f');
+  for (long long Done = 0; Done < Takes - Leave;) {
+    const long long Want = std::min<long long>(static_cast<long long>(Block.size()), Takes - Leave - Done);
+    const ssize_t N = write(Fd, Block.data(), static_cast<std::size_t>(Want));
+    if (N <= 0) break;
+    Done += N;
+  }
+  fsync(Fd);
+  close(Fd);
+  sync();
+}
+
+// Fills the disk of Path so that Leave bytes of what it takes stay free.
+inline void FillLeaving(const std::string& Path, long long Leave) { FillLeaving(Path, RoomOn(Path), Leave); }
+
+}  // namespace small_disks
