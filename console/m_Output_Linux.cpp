@@ -40,13 +40,14 @@ void MakeRaw(termios& T) {
 
 std::string Num(int N) { return std::to_string(N); }
 
+// The palette parameters of attribute A's foreground (30..37, 90..97) and
+// background (40..47).
+std::string PaletteFore(Byte A) { return {(A & 8) ? '9' : '3', kAnsiDigit[A & 7]}; }
+std::string PaletteBack(Byte A) { return {'4', kAnsiDigit[(A >> 4) & 7]}; }
+
 // The SGR parameters of attribute A in palette colours from a reset: the
 // foreground, the background and, for bit 7, blink.
-std::string PaletteParams(Byte A) {
-  std::string P{(A & 8) ? '9' : '3', kAnsiDigit[A & 7], ';', '4', kAnsiDigit[(A >> 4) & 7]};
-  if (A & 0x80) P += ";5";
-  return P;
-}
+std::string PaletteParams(Byte A) { return PaletteFore(A) + ';' + PaletteBack(A) + ((A & 0x80) ? ";5" : ""); }
 
 // The shortest change from Old to New in palette colours: each part that
 // changes (foreground, background, blink) as its own parameter, or a reset
@@ -57,8 +58,8 @@ std::string PaletteAttrChange(Byte Old, Byte New) {
     if (!P.empty()) P += ';';
     P += Code;
   };
-  if ((New & 15) != (Old & 15)) Add(std::string{(New & 8) ? '9' : '3', kAnsiDigit[New & 7]});
-  if ((New & 0x70) != (Old & 0x70)) Add(std::string{'4', kAnsiDigit[(New >> 4) & 7]});
+  if ((New & 15) != (Old & 15)) Add(PaletteFore(New));
+  if ((New & 0x70) != (Old & 0x70)) Add(PaletteBack(New));
   if ((New & 0x80) != (Old & 0x80)) Add((New & 0x80) ? "5" : "25");
   const std::string Reset = "0;" + PaletteParams(New);
   return std::string{kEsc, '['} + (Reset.size() < P.size() ? Reset : P) + 'm';
