@@ -143,9 +143,10 @@ void WakeKeyWait() {
   errno = SavedErrno;
 }
 
-// What Exit leaves on the terminal: the plain attribute, a cleared screen and
-// the cursor at the top left.
-constexpr char kPlainClearedScreen[] = "\x1b[0m\x1b[2J\x1b[H";
+// What the ways out leave on a terminal emulator (and the signals and a stop
+// on every terminal): the terminal's own colours, the screen cleared in them
+// and the cursor at the top left.
+constexpr std::string_view kPlainClearedScreen = "\x1b[0m\x1b[2J\x1b[H";
 
 // The character-set mode sent at start: the console's null mapping, so that
 // bytes 128..255 show as the font's CP437 glyphs. A UTF-8 terminal gets no
@@ -167,7 +168,7 @@ bool WriteIfReady(const char* Data, std::size_t Size) {
 // gives back is of no use any more.
 void ClearScreenOnSignal() {
   if (!HaveStartupTermInfo) return;  // no terminal to clear: output goes elsewhere
-  WriteIfReady(kPlainClearedScreen, sizeof kPlainClearedScreen - 1);
+  WriteIfReady(kPlainClearedScreen.data(), kPlainClearedScreen.size());
 }
 
 // Gives the terminal its own Alt keys back, also from a signal handler. The
@@ -593,6 +594,23 @@ void TOutputLinux::ClearScreen() {
     }
   }
   CursorXY(1, WinTop);
+}
+
+void TOutputLinux::ClearScreenToLeave() {
+  if (Colours != TTermColours::Palette) {
+    // The reset of these terminals is grey on black: attribute 7 is their own.
+    SetTextAttr(7);
+    ClearScreen();
+    return;
+  }
+  BufFlush();
+  BufAddStr(kPlainClearedScreen);
+  BufFlush();
+  TextAttr = 7;
+  const TCharInfo Blank{TextAttr, ' '};
+  for (auto& Line : Buffer.Line) std::fill(std::begin(Line.Cell), std::end(Line.Cell), Blank);
+  CursorX = 1;
+  CursorY = 1;
 }
 
 void TOutputLinux::ClearEOL() { BufAddStr("\x1b[K"); }

@@ -159,6 +159,14 @@ class TOutputLinux {
   void SetTextAttr(Byte Attr);
   void CursorXY(int X, int Y);
   void ClearScreen();
+  // The last clear before the terminal is handed back: the screen cleared in
+  // the plain attribute and the cursor at the top left, as the signals and a
+  // stop leave it. A terminal emulator is given its own colours back first
+  // (ESC "[0m"), so that the cleared screen and whatever runs after the
+  // editor show in them instead of grey on black; the Linux console and the
+  // PC and BBS terminals get attribute 7 and ClearScreen, their reset being
+  // grey on black. Nothing is to be drawn after it.
+  void ClearScreenToLeave();
   void ClearEOL();
   void SetWindowTitle(const std::string& Title);
 

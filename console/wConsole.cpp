@@ -166,6 +166,7 @@ void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S) {
   WriteXY(X, Y, Attr, S);
 }
 void ClearScreen() { ConsoleOut->ClearScreen(); }
+void ClearScreenToLeave() { ConsoleOut->ClearScreenToLeave(); }
 void ClearEOL() { ConsoleOut->ClearEOL(); }
 void SetTextAttr(Byte Attr) { ConsoleOut->SetTextAttr(Attr); }
 Byte GetTextAttr() { return ConsoleOut->TextAttr; }

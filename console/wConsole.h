@@ -42,6 +42,8 @@ void WriteXY(int X, int Y, Byte Attr, std::string_view S);
 // scroll), and nothing is written off rows 1..25.
 void ClipWriteXY(int X, int Y, Byte Attr, std::string_view S);
 void ClearScreen();
+// The last clear of the way out (TOutputLinux::ClearScreenToLeave).
+void ClearScreenToLeave();
 void ClearEOL();
 void SetTextAttr(Byte Attr);
 Byte GetTextAttr();

@@ -359,9 +359,8 @@ void ExitProgram() {
   // A modified document is offered a save first, as New offers it; a
   // cancelled or failed save keeps the editor running with nothing lost.
   if (!OfferSaveFile()) return;
-  // Cleared in grey on black: the terminal is handed back in its plain
-  // colours, whatever colour the last command left selected.
-  SetTextAttr(7);
-  ClearScreen();
+  // The terminal is handed back cleared in its own colours, whatever colour
+  // the last command left selected.
+  ClearScreenToLeave();
   ShutDown();
 }

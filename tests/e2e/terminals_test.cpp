@@ -512,6 +512,59 @@ TEST_F(EditorOnXterm, AltKeysAreAskedForAtStartAndPutBackAtExit) {
   EXPECT_EQ(Out.find(kMetaOff), Out.size() - kMetaOff.size()) << "put back once";
 }
 
+// The exit hands the terminal back cleared in its own colours, whatever
+// colour was selected last: a terminal emulator gets its reset (ESC "[0m")
+// before the last clear, as the signals and a stop send it, so the cleared
+// screen and the shell after the editor show the terminal's own background
+// and pen, not the picture's grey on black (xterm's shell is black on white).
+// The Linux console and a BBS terminal, whose reset is grey on black, get
+// the bytes they always got: the clear in attribute 7.
+TEST(ExitOnEachTerminal, TheScreenIsLeftClearedInTheTerminalsOwnColours) {
+  struct Case {
+    const char* Name;
+    const char* Term;  // nullptr: a UTF-8 terminal emulator (xterm-256color)
+    bool TypeInBlue;   // Alt-W and text before the exit
+    std::string Tail;  // how the exit's bytes end, after the cursor goes back where it was
+  };
+  const std::string Emulator = "\x1b[0m\x1b[2J\x1b[H" + kMetaOff, Console = "\x1b[2J\x1b[1;1H";
+  const Case Cases[] = {{"xterm-256color", nullptr, false, Emulator},
+                        {"xterm-256color, blue selected", nullptr, true, Emulator},
+                        {"linux", "linux", false, Console},
+                        {"linux, blue selected", "linux", true, Console},
+                        {"ansi-bbs, blue selected", "ansi-bbs", true, Console}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPtyTerminal T;
+    if (C.Term == nullptr) T.UseUtf8Terminal();
+    else T.SetEnv("TERM", C.Term);
+    ASSERT_TRUE(T.Start(TARVELLO_BIN));
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    if (C.TypeInBlue) {
+      T.Write(Alt('w') + "Hi");
+      ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).substr(0, 2) == "Hi"; })) << T.Dump();
+      ASSERT_EQ(T.Attr(1, 1), 0x17) << T.Dump();
+    }
+    T.WaitForQuiet(50);
+    const std::size_t From = T.Mark();
+    ExitThroughTheQuestion(T);
+    EXPECT_EQ(T.ExitCode(), 0);
+    const std::string Out = T.RawSince(From);
+    const std::string Cursor = C.TypeInBlue ? "\x1b[1;3H" : "\x1b[1;1H";
+    EXPECT_TRUE(Out.ends_with(Cursor + C.Tail)) << T.Dump();
+    if (C.Term == nullptr) {
+      EXPECT_TRUE(T.PenInDefaultColours()) << "the pen after the exit";
+      for (int Y = 1; Y <= 25; ++Y)
+        for (int X = 1; X <= 80; ++X) {
+          ASSERT_EQ(T.Char(X, Y), ' ') << X << "," << Y << "\n" << T.Dump();
+          ASSERT_TRUE(T.CellInDefaultColours(X, Y)) << X << "," << Y << "\n" << T.Dump();
+        }
+    } else {
+      ExpectScreenLeftAsExitLeavesIt(T);
+    }
+  }
+}
+
 // ---- a stop from outside ----------------------------------------------------------
 
 // A stop as job control sends it (SIGTSTP) hands the terminal back as Exit

@@ -291,6 +291,25 @@ bool TPtyTerminal::ScreenContains(std::string_view Text) const {
   return false;
 }
 
+bool TPtyTerminal::PenInDefaultColours() const {
+  VTermValue Fg{}, Bg{}, Bold{}, Blink{}, Reverse{};
+  vterm_state_get_penattr(State, VTERM_ATTR_FOREGROUND, &Fg);
+  vterm_state_get_penattr(State, VTERM_ATTR_BACKGROUND, &Bg);
+  vterm_state_get_penattr(State, VTERM_ATTR_BOLD, &Bold);
+  vterm_state_get_penattr(State, VTERM_ATTR_BLINK, &Blink);
+  vterm_state_get_penattr(State, VTERM_ATTR_REVERSE, &Reverse);
+  return VTERM_COLOR_IS_DEFAULT_FG(&Fg.color) && VTERM_COLOR_IS_DEFAULT_BG(&Bg.color) && !Bold.boolean &&
+         !Blink.boolean && !Reverse.boolean;
+}
+
+bool TPtyTerminal::CellInDefaultColours(int X, int Y) const {
+  if (X < 1 || X > kCols || Y < 1 || Y > kRows) return false;
+  VTermScreenCell Cell{};
+  vterm_screen_get_cell(Screen, VTermPos{Y - 1, X - 1}, &Cell);
+  return VTERM_COLOR_IS_DEFAULT_FG(&Cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&Cell.bg) && !Cell.attrs.bold &&
+         !Cell.attrs.blink && !Cell.attrs.reverse;
+}
+
 int TPtyTerminal::CursorX() const {
   VTermPos P{};
   vterm_state_get_cursorpos(State, &P);

@@ -146,6 +146,12 @@ class TPtyTerminal {
   std::uint8_t Attr(int X, int Y) const;
   std::string Row(int Y) const;
   bool ScreenContains(std::string_view Text) const;
+  // Whether the pen (what the next character would be written in), or the
+  // cell at (X, Y), has the terminal's own colours: its default foreground
+  // and background, no bold, blink or reverse. Attr cannot tell them from
+  // grey on black.
+  bool PenInDefaultColours() const;
+  bool CellInDefaultColours(int X, int Y) const;
   int CursorX() const;
   int CursorY() const;
   // The screen, the cursor, the end of the raw output and the process state,
