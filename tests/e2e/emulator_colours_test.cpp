@@ -162,7 +162,11 @@ TEST(EmulatorColours, StartAndClearsUseThePaletteBlack) {
 
 // The interpreter's line display changes colour from what the terminal shows
 // (a dark foreground after a bright one on blue, the case that lost the
-// reset) and sends each character as the terminal's glyph.
+// reset) and sends each character as the terminal's glyph: a block character
+// as its UTF-8 to a UTF-8 terminal, as its CP437 byte to the console. A line
+// beyond the picture is cleared in grey on black, and the output object
+// knows the terminal has that attribute: the next cell in the colour shown
+// before it is sent with its colour again.
 TEST(EmulatorColours, TheInterpretersLineDisplayShowsEveryCellsColours) {
   struct Case {
     TTermCharset Charset;
@@ -175,16 +179,26 @@ TEST(EmulatorColours, TheInterpretersLineDisplayShowsEveryCellsColours) {
     ConsoleOut = &Out;
     {
       TMsgBaseAnsi Ansi;
-      const std::string Art = "\x1b[1;44mA\x1b[0;34mB\x1b[0;1;5;31;47mC\x1b[0;32mD";
+      const std::string Art = "\x1b[1;44mA\x1b[0;34mB\x1b[0;1;5;31;47mC\x1b[0;32mD\xdb";
       Ansi.ProcessBuffer(reinterpret_cast<const Byte*>(Art.data()), static_cast<std::uint16_t>(Art.size()));
       Ansi.EndOfStream();
       Ansi.ShowLine(2, 1, true);
+      // The row after the picture's last line, then a cell in green again.
+      Out.SetTextAttr(0x02);
+      Ansi.ShowLine(3, 2, true);
+      EXPECT_EQ(Out.TextAttr, 7);
+      Out.SetTextAttr(0x02);
+      Out.WriteStr("E");
     }
     ConsoleOut = SavedOut;
-    const Byte Want[] = {0x1F, 0x01, 0xFC, 0x02};
-    for (int X = 1; X <= 4; ++X) {
+    const Byte Want[] = {0x1F, 0x01, 0xFC, 0x02, 0x02};
+    const std::uint32_t Glyph[] = {'A', 'B', 'C', 'D', 0x2588};
+    EXPECT_NE(T.Sent.find(C.Charset == TTermCharset::Utf8 ? "D\xe2\x96\x88" : "D\xdb"), std::string::npos);
+    // The console's CP437 byte is no UTF-8 to this emulator: only the bytes show it.
+    const int Cells = C.Charset == TTermCharset::Utf8 ? 5 : 4;
+    for (int X = 1; X <= Cells; ++X) {
       const VTermScreenCell Cell = T.Cell(X, 2);
-      EXPECT_EQ(Cell.chars[0], static_cast<std::uint32_t>("ABCD"[X - 1])) << X;
+      EXPECT_EQ(Cell.chars[0], Glyph[X - 1]) << X;
       if (C.Colours == TTermColours::Palette) {
         EXPECT_EQ(PaletteMismatch(T, X, 2, Want[X - 1]), "") << X;
       } else {
@@ -196,6 +210,14 @@ TEST(EmulatorColours, TheInterpretersLineDisplayShowsEveryCellsColours) {
         EXPECT_EQ(Bg, kPcToAnsi[(Want[X - 1] >> 4) & 7]) << X;
       }
     }
+    // The cleared row, with the green E at its start.
+    if (C.Colours == TTermColours::Palette) {
+      EXPECT_EQ(PaletteMismatch(T, 40, 3, 7), "");
+    }
+    const VTermScreenCell E = T.Cell(1, 3);
+    EXPECT_EQ(E.chars[0], static_cast<std::uint32_t>('E'));
+    EXPECT_TRUE(VTERM_COLOR_IS_INDEXED(&E.fg) && !VTERM_COLOR_IS_DEFAULT_FG(&E.fg) && E.fg.indexed.idx == 2)
+        << "the E after the cleared row is green";
   }
 }
 
