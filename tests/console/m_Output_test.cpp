@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <sys/ioctl.h>
@@ -1011,6 +1012,37 @@ TEST(OutputTerminal, ASignalJustBeforeTheKeyWaitBlocksWakesIt) {
   }
 }
 
+// A wake of the key wait is used up by the wait it ends: after a window size
+// change has woken the wait and been taken, the next wait blocks until
+// input or another signal comes (here the alarm, which ends the test),
+// instead of finding the same wake again and again, as an idle editor that
+// spins would. Standard input is a pipe nothing is ever written to.
+volatile std::sig_atomic_t KeyWaitLooks = 0;
+extern "C" void EndKeyWaitTest(int) { _exit(KeyWaitLooks == 2 ? 0 : 6); }
+
+TEST(OutputTerminal, AKeyWaitWokenOnceBlocksAgain) {
+  Pty P;
+  ASSERT_GE(P.Slave, 0);
+  const int Status = RunWithStdout(P.Slave, [] {
+    int NoKeys[2];
+    if (pipe(NoKeys) != 0 || dup2(NoKeys[0], STDIN_FILENO) < 0) return 5;
+    int Cols = 0, Rows = 0;
+    TerminalStartup(Cols, Rows);
+    signal(SIGALRM, EndKeyWaitTest);
+    TInput In;
+    In.OnWait = [] {
+      KeyWaitLooks = KeyWaitLooks + 1;
+      if (KeyWaitLooks == 1) raise(SIGWINCH);
+      else if (!TakeWindowSizeChange()) _exit(KeyWaitLooks == 2 ? 7 : 4);  // woken with nothing noted
+    };
+    itimerval Timer{{0, 0}, {0, 300000}};
+    setitimer(ITIMER_REAL, &Timer, nullptr);
+    In.ReadKey();
+    return 3;
+  });
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+}
+
 // A fresh directory for one test's files, removed with what it holds.
 struct TempDir {
   std::string Path;
@@ -1196,6 +1228,49 @@ TEST(OutputTerminal, AStopHandsTheTerminalBackAndAContinueTakesItAgain) {
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
     EXPECT_EQ(Received(P), C.SentAfterContinue);
   }
+}
+
+// The terminal's own Alt mode is marked as given back only once the restore
+// has gone out: a restore the terminal does not take (its output queue full,
+// nobody reading it) leaves the mark, and the next way out sends it.
+TEST(OutputTerminal, ARestoreTheTerminalDidNotTakeIsSentByTheNextWayOut) {
+  Pty P;
+  ASSERT_GE(P.Slave, 0);
+  const int Master = P.Master;
+  const int Status = RunWithStdout(P.Slave, [Master] {
+    int Cols = 0, Rows = 0;
+    TerminalStartup(Cols, Rows);
+    // Fills the terminal's output queue until it takes not one byte more.
+    fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+    const std::string Filler(4096, 'f');
+    while (write(STDOUT_FILENO, Filler.data(), Filler.size()) > 0) {
+    }
+    TerminalRestore();  // finds no room
+    // Reads the master side empty and waits until the terminal takes bytes again.
+    auto ReadMaster = [Master] {
+      fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
+      std::string Got;
+      char Buf[4096];
+      for (int Quiet = 0; Quiet < 5;) {
+        const ssize_t N = read(Master, Buf, sizeof Buf);
+        if (N > 0) {
+          Got.append(Buf, static_cast<std::size_t>(N));
+          Quiet = 0;
+        } else {
+          ++Quiet;
+          usleep(10000);
+        }
+      }
+      return Got;
+    };
+    const std::string Before = ReadMaster();
+    if (Before.find(kMetaOff) != std::string::npos) return 1;  // the queue was not full
+    pollfd Out{STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&Out, 1, 2000) != 1) return 2;
+    TerminalRestore();
+    return ReadMaster() == kMetaOff ? 0 : 3;
+  }, "xterm");
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 }
 
 TEST(OutputTerminal, WithoutATerminalNothingIsSwitched) {
