@@ -803,6 +803,42 @@ TEST_F(GlyphTest, GlyphsThatClaimMoreThanTheFileHoldsStopAtItsEnd) {
   EXPECT_EQ(DrawColorGlyph(1, 1, 'B'), 0);
 }
 
+// A glyph is read no further than its font's glyph block, even where the
+// file goes on with the next font: a last glyph without its end byte draws
+// only its own cells, and a glyph whose offset lies past the block (a header
+// that claims a smaller block) draws nothing of what follows it. The next
+// font's header bytes (0x55 0xAA ...) would otherwise come as cells.
+TEST_F(GlyphTest, AGlyphStopsAtItsFontsBlockWhereTheNextFontFollows) {
+  struct TCase {
+    const char* Name;
+    TFontSpec First;
+    Byte Width;               // the result: 0 when nothing could be drawn
+    std::string Cells;        // the first font's glyph 'N' at (1, 1) on
+  };
+  TFontSpec Block{"Block", FontBlock, 1, {{'A', kBlockB}, {'N', Bytes{3, 1, 'n', 'n'}}}};
+  TFontSpec Color{"Color", FontColor, 1, {{'A', kColorA}, {'N', Bytes{3, 1, 'n', 0x1E, 'm', 0x2F}}}};
+  // 'N' starts two bytes past the block the header claims (kBlockB is 7 bytes).
+  TFontSpec Short{"Short", FontBlock, 1, {{'A', kBlockB}, {'N', Bytes{3, 1, 'n', 'n', 0}}}};
+  Short.ClaimedBlock = 5;
+  const TCase Cases[] = {{"a Block glyph without its end byte", Block, 3, "nn"},
+                         {"a Color glyph without its end byte", Color, 3, "nm"},
+                         {"a glyph past the block the header claims", Short, 0, ""}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TFontSpec Next{"Next", FontColor, 1, {{'N', Bytes{1, 1, 'x', 0x4C, 0}}}};
+    ASSERT_TRUE(LoadFontFile(Write("two.tdf", Collection({C.First, Next}))));
+    ASSERT_TRUE(SelectFont(1));
+    ClearSent();
+    TConsoleImageRec Image{};
+    const bool Color = C.First.Type == FontColor;
+    EXPECT_EQ(Color ? PutColorGlyph(Image, 1, 1, 'N') : PutBlockGlyph(Image, 1, 1, 7, 'N'), C.Width);
+    std::string Drawn;
+    for (int X = 1; X <= 80 && Image.At(X, 1).Ch != 0; ++X) Drawn += static_cast<char>(Image.At(X, 1).Ch);
+    EXPECT_EQ(Drawn, C.Cells) << "nothing past the block is a cell";
+    for (int Y = 2; Y <= 25; ++Y) EXPECT_EQ(Image.At(1, Y).Ch, 0) << Y;
+  }
+}
+
 // Bytes this process has read from files so far.
 std::uint64_t BytesReadSoFar() {
   std::ifstream In("/proc/self/io");
