@@ -438,6 +438,9 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
     if (C.Xterm) {
       EXPECT_EQ(Out.rfind(kMetaOn, 0), 0u) << T.Dump();
       EXPECT_TRUE(Out.ends_with("\x1b[0m\x1b[2J\x1b[H" + kMetaOff)) << T.Dump();
+      // xterm's own colours, not the picture's grey on black.
+      EXPECT_TRUE(T.PenInDefaultColours());
+      EXPECT_TRUE(T.CellInDefaultColours(1, 1) && T.CellInDefaultColours(T.Cols(), T.Rows())) << T.Dump();
     } else {
       EXPECT_TRUE(Out.ends_with("\x1b[0m\x1b[2J\x1b[H")) << T.Dump();
       EXPECT_EQ(Out.find(kMetaMode), std::string::npos) << T.Dump();

@@ -303,7 +303,7 @@ bool TPtyTerminal::PenInDefaultColours() const {
 }
 
 bool TPtyTerminal::CellInDefaultColours(int X, int Y) const {
-  if (X < 1 || X > kCols || Y < 1 || Y > kRows) return false;
+  if (X < 1 || X > Cols_ || Y < 1 || Y > Rows_) return false;
   VTermScreenCell Cell{};
   vterm_screen_get_cell(Screen, VTermPos{Y - 1, X - 1}, &Cell);
   return VTERM_COLOR_IS_DEFAULT_FG(&Cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&Cell.bg) && !Cell.attrs.bold &&
