@@ -4,7 +4,8 @@
 // resized window gets its screen back (and, while too small, says why and
 // takes no keys), the ending signals leave a cleared screen, xterm and its
 // kind send Home, End and Alt keys as the editor reads them (Alt once asked
-// at start, and put back on every way out), and no terminal at all is refused.
+// at start, and put back on every way out), the exit leaves a terminal
+// emulator in its own colours, and no terminal at all is refused.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/syscall.h>
