@@ -81,6 +81,9 @@ volatile std::sig_atomic_t HaveStartupTermInfo = 0;
 // the settings are put back for good. A stop hands the terminal back and a
 // continue takes it again only while it is set.
 volatile std::sig_atomic_t HoldingTerminal = 0;
+// Set once the program has written to the terminal since it last left the
+// terminal in its own colours: the pen may then hold one of the editor's.
+volatile std::sig_atomic_t PenMayBeEditors = 0;
 bool StartupHooksInstalled = false;
 
 // The signals that end the process: the requests to end and the fatal
@@ -168,7 +171,25 @@ bool WriteIfReady(const char* Data, std::size_t Size) {
 // gives back is of no use any more.
 void ClearScreenOnSignal() {
   if (!HaveStartupTermInfo) return;  // no terminal to clear: output goes elsewhere
-  WriteIfReady(kPlainClearedScreen.data(), kPlainClearedScreen.size());
+  if (WriteIfReady(kPlainClearedScreen.data(), kPlainClearedScreen.size())) PenMayBeEditors = 0;
+}
+
+// True when Data holds a colour change (a CSI sequence ending in "m").
+bool ChangesColour(std::string_view Data) {
+  for (std::size_t At = Data.find("\x1b["); At != std::string_view::npos; At = Data.find("\x1b[", At)) {
+    At += 2;
+    while (At < Data.size() && Data[At] >= 0x20 && Data[At] <= 0x3F) ++At;
+    if (At < Data.size() && Data[At] == 'm') return true;
+  }
+  return false;
+}
+
+// A terminal emulator left by a way out that does not clear the screen (the
+// end of input, a fault) gets its own colours back for what follows; the
+// Linux console and the PC and BBS terminals are left as they were.
+void GiveBackPen() {
+  if (!HaveStartupTermInfo || !PenMayBeEditors || TerminalColours() != TTermColours::Palette) return;
+  if (WriteIfReady("\x1b[0m", 4)) PenMayBeEditors = 0;
 }
 
 // Gives the terminal its own Alt keys back, also from a signal handler. The
@@ -247,6 +268,7 @@ extern "C" void RestoreOnSignal(int Sig) {
   HoldingTerminal = 0;  // handed back for good: a continue must not take it again
   // A request to end hands the terminal back as Exit does: the picture goes.
   if (IsRequestToEnd(Sig)) ClearScreenOnSignal();
+  GiveBackPen();
   GiveBackMetaSendsEscape();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
   if (IsRequestToEnd(Sig)) RemoveScratchFiles();
@@ -306,6 +328,7 @@ void HandleSignal(int Sig, void (*Handler)(int), int Flags, bool KeepIgnored) {
 }  // namespace
 
 void WriteStdout(std::string_view Data) {
+  if (ChangesColour(Data)) PenMayBeEditors = 1;
   const char* P = Data.data();
   std::size_t Left = Data.size();
   while (Left > 0) {
@@ -424,6 +447,7 @@ const TCellBytes* CellBytesFor(TTermCharset Charset) {
 
 void TerminalRestore() {
   HoldingTerminal = 0;
+  GiveBackPen();
   GiveBackMetaSendsEscape();
   if (HaveStartupTermInfo) tcsetattr(STDOUT_FILENO, TCSANOW, &StartupTermInfo);
 }
@@ -606,6 +630,7 @@ void TOutputLinux::ClearScreenToLeave() {
   BufFlush();
   BufAddStr(kPlainClearedScreen);
   BufFlush();
+  if (Active) PenMayBeEditors = 0;
   TextAttr = 7;
   const TCharInfo Blank{TextAttr, ' '};
   for (auto& Line : Buffer.Line) std::fill(std::begin(Line.Cell), std::end(Line.Cell), Blank);

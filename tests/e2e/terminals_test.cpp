@@ -453,9 +453,10 @@ TEST(EditorEndedBySignal, TheTerminalIsLeftClearedAsExitLeavesIt) {
 }
 
 // A quit and the faults leave the screen as they found it, but a terminal
-// asked for Alt as ESC and the key gets its own Alt keys back all the same;
+// asked for Alt as ESC and the key gets its own Alt keys back all the same,
+// and a terminal emulator its own colours for what the shell prints next;
 // the Linux console and a BBS terminal hear of neither.
-TEST(EditorEndedBySignal, AQuitOrAFaultPutsTheAltKeysBack) {
+TEST(EditorEndedBySignal, AQuitOrAFaultPutsTheAltKeysAndColoursBack) {
   struct Case {
     const char* Name;
     int Signal;
@@ -483,12 +484,59 @@ TEST(EditorEndedBySignal, AQuitOrAFaultPutsTheAltKeysBack) {
     // after the editor's and ends the process with an error code.
     EXPECT_TRUE(T.TermSignal() == C.Signal || T.ExitCode() > 0) << T.Dump();
     const std::string& Out = T.RawOutput();
+    EXPECT_NE(T.Row(25).find("Normal Mode"), std::string::npos) << "the screen as it was\n" << T.Dump();
     if (C.Asked) {
       EXPECT_EQ(Out.rfind(kMetaOn, 0), 0u) << T.Dump();
       const std::size_t Off = Out.rfind(kMetaOff);
       EXPECT_TRUE(Off != std::string::npos && Off > Out.rfind(kMetaOn)) << T.Dump();
+      EXPECT_TRUE(Out.ends_with("\x1b[0m" + kMetaOff)) << T.Dump();
+      EXPECT_TRUE(T.PenInDefaultColours()) << T.Dump();
     } else {
       EXPECT_EQ(Out.find(kMetaMode), std::string::npos) << T.Dump();
+      EXPECT_FALSE(Out.ends_with("\x1b[0m")) << T.Dump();
+    }
+    termios After{};
+    ASSERT_TRUE(T.GetTermios(After));
+    EXPECT_TRUE(SameTermios(After, T.InitialTermios()));
+  }
+}
+
+// Input that ends while the screen's terminal is still there (standard input
+// another terminal, which goes away) ends the editor with its screen left as
+// it was; a terminal emulator gets its own colours back for what follows,
+// and the Linux console and a BBS terminal their bytes as they were.
+TEST(EditorInputEnded, ATerminalEmulatorGetsItsOwnColoursBack) {
+  struct Case {
+    const char* Term;
+    bool Emulator;
+  };
+  const Case Cases[] = {{"xterm-256color", true}, {"xterm", true}, {"linux", false}, {"ansi-bbs", false}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Term);
+    const int Keys = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(Keys, 0);
+    fcntl(Keys, F_SETFD, FD_CLOEXEC);  // the editor holds only the other end
+    ASSERT_TRUE(grantpt(Keys) == 0 && unlockpt(Keys) == 0);
+    const std::string KeysName = ptsname(Keys);
+    TPtyTerminal T;
+    T.SetEnv("TERM", C.Term);
+    T.SetEnv("LC_ALL", "C");
+    ASSERT_TRUE(T.Start("/bin/sh", {"-c", "exec \"$0\" <\"$1\"", TARVELLO_BIN, KeysName}));
+    ASSERT_TRUE(T.WaitUntil([&] { return T.Row(25).find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    T.Write(Alt('w'));  // typed on the screen's terminal: not the editor's input
+    T.WaitForQuiet(50);
+    close(Keys);
+    ASSERT_TRUE(T.WaitForExit()) << T.Dump();
+    T.Pause(20);
+    EXPECT_EQ(T.ExitCode(), 1) << T.Dump();
+    EXPECT_NE(T.Row(25).find("Normal Mode"), std::string::npos) << "the screen as it was\n" << T.Dump();
+    const std::string& Out = T.RawOutput();
+    if (C.Emulator) {
+      EXPECT_TRUE(T.PenInDefaultColours()) << T.Dump();
+      EXPECT_TRUE(Out.ends_with("\x1b[0m" + kMetaOff)) << T.Dump();
+    } else {
+      EXPECT_FALSE(Out.ends_with("\x1b[0m")) << T.Dump();
     }
     termios After{};
     ASSERT_TRUE(T.GetTermios(After));
