@@ -432,7 +432,14 @@ bool DirExists(const std::string& Name) {
 
 std::string ProgramDir() { return AddPathSlash(PathPart(ExecutablePath())); }
 
-std::string ProgramPathNoExt() { return Cut(StripExt(ExecutablePath())); }
+// The executable's path without the extension of its own name: a dot in a
+// directory name (a build folder in v1.2/) is no extension.
+std::string ProgramPathNoExt() {
+  const std::string Path = ExecutablePath();
+  const std::size_t Dir = Path.rfind('/') + 1;  // 0 without a "/"
+  const std::size_t Dot = Path.rfind('.');
+  return Cut(Dot != std::string::npos && Dot >= Dir ? Path.substr(0, Dot) : Path);
+}
 
 bool CopyFile(const std::string& Source, const std::string& Dest) {
   FileOpenMode = 66;

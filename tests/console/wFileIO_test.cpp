@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -434,6 +435,31 @@ TEST(FileIOProgram, ProgramDirHoldsTheRunningExecutable) {
   EXPECT_EQ(D.back(), '/');
   EXPECT_TRUE(FileExists(D + "console_tests"));
   EXPECT_EQ(ProgramPathNoExt(), D + "console_tests");
+}
+
+// The row above, from a copy of this program in a folder with a dot in its
+// name (a checkout in ~/src/v1.2/): the dot is no extension.
+TEST_F(FileIOTest, ProgramPathNoExtCutsOnlyTheProgramsOwnName) {
+  const std::string Folder = Path("v1.2"), Copy = Folder + "/console_tests";
+  ASSERT_EQ(mkdir(Folder.c_str(), 0755), 0);
+  // A hard link where the folder is on the program's disk, else a copy.
+  const std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe");
+  std::error_code Err;
+  std::filesystem::create_hard_link(Exe, Copy, Err);
+  if (Err) std::filesystem::copy_file(Exe, Copy);
+  std::fflush(stdout);
+  const pid_t Child = fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    const int Null = open("/dev/null", O_WRONLY);
+    dup2(Null, STDOUT_FILENO);
+    execl(Copy.c_str(), Copy.c_str(), "--gtest_filter=FileIOProgram.ProgramDirHoldsTheRunningExecutable",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int Status = 0;
+  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
 }
 
 TEST_F(FileIOTest, CopyFileCopiesEveryByte) {
