@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <linux/magic.h>
 
 #include <climits>
 #include <csignal>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "FileSizeLimit.h"
+#include "NoCloneDisk.h"
 #include "OrdinaryUser.h"
 #include "SmallDisks.h"
 #include "TestDirs.h"
@@ -103,6 +105,10 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
     int Mode = -1;  // the target's permission bits afterwards; -1: not looked at
     TSaveName How = TSaveName::FollowLinks;
     bool InPlace = false;  // the target is the same file afterwards, written in place
+    // Refused where the file system copies every block it changes (btrfs):
+    // no scratch file can be made beside the file to clone from, and room
+    // the file has is no room for its new content.
+    bool RefusedOnBtrfs = false;
   };
   const Case Cases[] = {
       {"a new file", "new.ans", "new.ans", true, "new", false, nullptr, 0, 022, 0644},
@@ -138,7 +144,7 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
       {"one's own file of a group one is not in", "othergroup.ans", "othergroup.ans", true, "new", true, nullptr, 0,
        022, 0664, TSaveName::FollowLinks, true},
       {"one's own file in a read-only directory", "rodir/mine.ans", "rodir/mine.ans", true, "new", false, nullptr, 0,
-       022, -1, TSaveName::FollowLinks, true},
+       022, -1, TSaveName::FollowLinks, true, true},
       {"a new file in a read-only directory", "rodir/new.ans", "rodir/new.ans", false, ""},
       {"another user's writable file in a sticky directory", "sticky/shared.ans", "sticky/shared.ans", true, "new",
        true, nullptr, 0, 022, 0666, TSaveName::FollowLinks, true},
@@ -167,6 +173,7 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
        nullptr, 0, 022, -1, TSaveName::AsGiven},
   };
   const bool Root = ordinary_user::RunningAsRoot();
+  const bool OnBtrfs = no_clone_disk::IsOn(Dir, BTRFS_SUPER_MAGIC);
   for (const char* D : {"sub", "other", "dir.ans", "rodir", "sticky"}) ASSERT_EQ(mkdir(Path(D).c_str(), 0755), 0);
   for (const char* F : {"own.ans", "sub/pic.ans", "other/real.ans", "ro.ans", "theirs.ans", "linked.ans",
                         "rodir/mine.ans", "sticky/shared.ans", "big.ans", "biglinked.ans", "other/kept.ans",
@@ -230,14 +237,18 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
     ASSERT_EQ(chown(Path("othergroup.ans").c_str(), ordinary_user::kUid, 0), 0);
     ASSERT_EQ(chmod(Path("othergroup.ans").c_str(), 0664), 0);
   }
+  // The save runs in a child (when run as root) that never goes back to
+  // the folder the tests started in, which that user may not enter.
   ordinary_user::RunAsOrdinaryUser([&] {
-    char Was[PATH_MAX];
-    ASSERT_NE(getcwd(Was, sizeof Was), nullptr);
+    const std::string Was = std::filesystem::current_path().string();
     ASSERT_EQ(chdir("/"), 0);
     ASSERT_NE(access(".", W_OK), 0) << "the current directory must not take a file";
     for (const Case& C : Cases) {
       SCOPED_TRACE(C.What);
       if (C.NeedsRoot && !Root) continue;
+      const bool Refused = C.RefusedOnBtrfs && OnBtrfs;
+      const bool Ok = C.Ok && !Refused;
+      const std::string Content = Refused ? "old" : C.After;
       struct stat Before {};
       const bool Existed = lstat(Path(C.Name).c_str(), &Before) == 0;
       struct stat TargetBefore {};
@@ -246,14 +257,14 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
       {
         std::optional<TFileSizeLimit> Limit;
         if (C.SizeLimit) Limit.emplace(C.SizeLimit);
-        EXPECT_EQ(WriteFileSafely(Path(C.Name), "new", C.How), C.Ok);
+        EXPECT_EQ(WriteFileSafely(Path(C.Name), "new", C.How), Ok);
       }
       umask(OldMask);
-      if (!C.After.empty()) {
-        EXPECT_EQ(ReadAll(Path(C.Target)), C.After);
+      if (!Content.empty()) {
+        EXPECT_EQ(ReadAll(Path(C.Target)), Content);
       }
       if (C.AlsoName) {
-        EXPECT_EQ(ReadAll(Path(C.AlsoName)), C.After);
+        EXPECT_EQ(ReadAll(Path(C.AlsoName)), Content);
       }
       struct stat After {};
       // A link stays the link it was.
@@ -262,7 +273,7 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
         EXPECT_TRUE(S_ISLNK(After.st_mode));
       }
       // What a failed save finds under the name stays there, the same node.
-      if (!C.Ok && TargetExisted) {
+      if (!Ok && TargetExisted) {
         ASSERT_EQ(lstat(Path(C.Target).c_str(), &After), 0);
         EXPECT_EQ(After.st_mode & S_IFMT, TargetBefore.st_mode & S_IFMT);
         EXPECT_EQ(After.st_ino, TargetBefore.st_ino);
@@ -272,7 +283,7 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
         EXPECT_EQ(After.st_mode & 07777, static_cast<mode_t>(C.Mode));
       }
       // A file saved keeps its owner and group, whichever way it was written.
-      if (C.Ok && TargetExisted) {
+      if (Ok && TargetExisted) {
         ASSERT_EQ(lstat(Path(C.Target).c_str(), &After), 0);
         EXPECT_EQ(After.st_uid, TargetBefore.st_uid);
         EXPECT_EQ(After.st_gid, TargetBefore.st_gid);
@@ -285,7 +296,9 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
     struct stat St {};
     ASSERT_EQ(stat(Path("ro.ans").c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 0777, 0444u);
-    ASSERT_EQ(chdir(Was), 0);
+    if (!ordinary_user::RunningAsRoot()) {
+      ASSERT_EQ(chdir(Was.c_str()), 0);
+    }
   });
   chmod(Path("rodir").c_str(), 0755);
 }
@@ -350,12 +363,21 @@ TEST_F(SafeWriteTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
 
 // Runs Body in a forked child that handles signals as the editor does
 // (its output on /dev/null) and gives the child's wait status; Body is
-// expected to end the child by a signal.
+// expected to end the child by a signal. The signals the tests send are
+// set to their defaults first: the editor keeps one it finds ignored (as a
+// shell's background job has SIGINT), and the tests may start so.
 int StatusOfChildWithTheEditorsHandlers(const std::function<void()>& Body) {
   std::fflush(stdout);
   const pid_t Child = fork();
   if (Child < 0) return -1;
   if (Child == 0) {
+    sigset_t Sent;
+    sigemptyset(&Sent);
+    for (const int Sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
+      std::signal(Sig, SIG_DFL);
+      sigaddset(&Sent, Sig);
+    }
+    sigprocmask(SIG_UNBLOCK, &Sent, nullptr);
     const int Null = open("/dev/null", O_WRONLY);
     dup2(Null, STDOUT_FILENO);
     int Cols = 0, Rows = 0;
@@ -531,7 +553,10 @@ TEST_F(SafeWriteTest, ASaveStepThatFailsFailsTheSaveAndLeavesAWholeFile) {
       {"through a temporary file, a close that fails", false, OldLong, Short,
        [](TSafeWriteSeams& S) { S.CloseTemporary = [](int Fd) { return close(Fd), errno = EIO, -1; }; }, true},
   };
-  const std::string Name = Path("pic.tvl"), Second = Path("second.tvl");
+  no_clone_disk::TNoCloneDir NoClone;
+  std::string Why;
+  if (!NoClone.Make(Dir, Why)) GTEST_SKIP() << Why;
+  const std::string Name = NoClone.Dir + "pic.tvl", Second = NoClone.Dir + "second.tvl";
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.What);
     unlink(Name.c_str());
@@ -552,14 +577,17 @@ TEST_F(SafeWriteTest, ASaveStepThatFailsFailsTheSaveAndLeavesAWholeFile) {
         EXPECT_EQ(ReadAll(Second), C.Old);
       }
     }
-    EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+    EXPECT_EQ(TemporaryFiles(NoClone.Dir), std::vector<std::string>{});
   }
 }
 
 // A reservation that fails part of the way gives back what it took: the
 // disk is no fuller after the failed save than before it.
 TEST_F(SafeWriteTest, AReservationThatFailsGivesBackWhatItTook) {
-  const std::string Name = Path("pic.tvl"), Second = Path("second.tvl");
+  no_clone_disk::TNoCloneDir NoClone;
+  std::string Why;
+  if (!NoClone.Make(Dir, Why)) GTEST_SKIP() << Why;
+  const std::string Name = NoClone.Dir + "pic.tvl", Second = NoClone.Dir + "second.tvl";
   WriteAll(Name, "old");
   ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
   struct stat Before {};
