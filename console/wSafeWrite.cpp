@@ -375,7 +375,8 @@ struct TCloneSource {
 // Clones the written source's content over the start of Fd and cuts Fd
 // to Size bytes after it.
 TClone CloneAndCut(int Fd, const TCloneSource& Source, std::size_t Size) {
-  if (CloneRange(Fd, Source.File.Fd, Source.Len) != 0) return CannotCloneHere(errno) ? TClone::NotHere : TClone::Failed;
+  if (CloneRange(Fd, Source.File.Fd, Source.Len) != 0)
+    return CannotCloneHere(errno) ? TClone::NotHere : TClone::Failed;
   return CutAfterWrite(Fd, Size) ? TClone::Done : TClone::Failed;
 }
 
@@ -400,8 +401,9 @@ bool PutModeBack(int Fd, const struct stat& Was) {
 // mode). Where the file system cannot clone into the file, room is
 // reserved and the new bytes written over the old ones; so too where the
 // directory takes no scratch file from the saver, but for btrfs, where
-// that room is no room (the save is refused). Every signal is held from the first call that may
-// change the file to the mode put back, on every way out.
+// that room is no room (the save is refused). Every signal is held from
+// the first call that may change the file to the mode put back, on every
+// way out.
 bool WriteLocked(const std::string& Target, int Fd, const struct stat& Now, std::string_view Bytes) {
   std::optional<TCloneSource> Source;
   if (!Bytes.empty()) {
