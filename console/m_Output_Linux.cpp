@@ -15,6 +15,7 @@
 
 #include "wImageBuf.h"
 #include "wScratchFiles.h"
+#include "wSignalsHeld.h"
 #include "wStrUtil.h"
 
 namespace {

@@ -281,12 +281,24 @@ bool LockFile(int Fd) {
   }
 }
 
-// True for btrfs, which copies every block it changes, so that room the
-// file already has is no room for its new content. Asked only where no
-// clone can be tried (no scratch file can be made beside the file).
-bool CopiesOnWrite(int Fd) {
+// The file system of the open file Fd, by its magic number; 0 when it
+// cannot be told. Asked only where no clone can be tried (no scratch file
+// can be made beside the file).
+unsigned long FileSystemOf(int Fd) {
   struct statfs Fs {};
-  return fstatfs(Fd, &Fs) == 0 && static_cast<unsigned long>(Fs.f_type) == BTRFS_SUPER_MAGIC;
+  return fstatfs(Fd, &Fs) == 0 ? static_cast<unsigned long>(Fs.f_type) : 0;
+}
+
+// True for btrfs, which copies every block it changes, so that room the
+// file already has is no room for its new content.
+bool CopiesOnWrite(int Fd) { return FileSystemOf(Fd) == BTRFS_SUPER_MAGIC; }
+
+// True for the file systems whose reservation is known to hold the room a
+// write over the file's own blocks needs: ext2/3/4, tmpfs, and XFS, whose
+// fallocate reserves room for blocks shared with a clone too.
+bool ReservesInPlace(int Fd) {
+  const unsigned long Fs = FileSystemOf(Fd);
+  return Fs == EXT4_SUPER_MAGIC || Fs == TMPFS_MAGIC || Fs == XFS_SUPER_MAGIC;
 }
 
 // Room on the disk for Size bytes of the open file, from its start, taken
@@ -410,8 +422,15 @@ bool WriteLocked(const std::string& Target, int Fd, const struct stat& Now, std:
     Source.emplace(Target, Now.st_blksize, Bytes);
     if (Source->File.Fd < 0) {
       // A directory the saver may not write takes the reservation, but on
-      // btrfs; a full disk (no room even for an empty file) fails the save.
-      if ((errno != EACCES && errno != EPERM) || CopiesOnWrite(Fd)) return false;
+      // btrfs. A disk without room even for an empty file takes it only
+      // where the reservation is known to hold (through an overlay, say,
+      // the disk below may copy on write); elsewhere the save fails.
+      const int Err = errno;
+      if (Err == EACCES || Err == EPERM) {
+        if (CopiesOnWrite(Fd)) return false;
+      } else if ((Err != ENOSPC && Err != EDQUOT) || !ReservesInPlace(Fd)) {
+        return false;
+      }
       Source.reset();
     } else if (!Source->Written) {
       // No room for the new content beside the file: a file system that

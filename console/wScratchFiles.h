@@ -10,9 +10,6 @@
 #include <string>
 #include <string_view>
 
-// The terminal output holds signals through this header.
-#include "wSignalsHeld.h"
-
 constexpr int ScratchSlots = 32;
 // The slot of the temporary file a save is writing (one at a time).
 constexpr int SaveTempSlot = ScratchSlots - 1;

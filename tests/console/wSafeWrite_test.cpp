@@ -618,6 +618,29 @@ TEST_F(SafeWriteTest, AReservationThatFailsGivesBackWhatItTook) {
   EXPECT_EQ(ReadAll(Second), "old");
 }
 
+// A disk with no room even for an empty scratch file beside the file (a
+// tmpfs out of inodes) still saves a hard-linked file in place where the
+// reservation holds the room: the file's own blocks take the new picture.
+TEST_F(SafeWriteTest, ADiskWithNoRoomForAScratchFileStillSavesInPlaceWhereTheReservationHolds) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs out of inodes needs root";
+  no_clone_disk::TNoCloneDir NoClone;
+  std::string Why;
+  // The root directory, the file and its second name take every inode.
+  if (!NoClone.Make(Dir, Why, "size=1m,nr_inodes=3")) GTEST_SKIP() << Why;
+  const std::string Name = NoClone.Dir + "pic.tvl", Second = NoClone.Dir + "second.tvl";
+  WriteAll(Name, std::string(9000, 'o'));
+  ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+  const std::string Extra = NoClone.Dir + "extra";
+  ASSERT_LT(open(Extra.c_str(), O_CREAT | O_WRONLY, 0600), 0) << "the disk still takes a file";
+  ASSERT_EQ(errno, ENOSPC);
+  for (const std::string& Picture : {std::string("short"), std::string(12000, 'n')}) {
+    SCOPED_TRACE(Picture.size());
+    EXPECT_TRUE(WriteFileSafely(Name, Picture));
+    EXPECT_EQ(ReadAll(Name), Picture);
+    EXPECT_EQ(ReadAll(Second), Picture);
+  }
+}
+
 // Two saves of one hard-linked file at once: the second, finding the first
 // between its write and its cut, waits a short while for it, then fails
 // and changes nothing; the first ends whole. Both names hold the first
