@@ -484,16 +484,24 @@ TEST(EditorEndedBySignal, AQuitOrAFaultPutsTheAltKeysAndColoursBack) {
     // after the editor's and ends the process with an error code.
     EXPECT_TRUE(T.TermSignal() == C.Signal || T.ExitCode() > 0) << T.Dump();
     const std::string& Out = T.RawOutput();
-    EXPECT_NE(T.Row(25).find("Normal Mode"), std::string::npos) << "the screen as it was\n" << T.Dump();
+    // What the sanitizer reports then comes after the editor's last bytes.
+    const bool LastBytesOwn = T.TermSignal() == C.Signal;
+    if (LastBytesOwn) {
+      EXPECT_NE(T.Row(25).find("Normal Mode"), std::string::npos) << "the screen as it was\n" << T.Dump();
+    }
     if (C.Asked) {
       EXPECT_EQ(Out.rfind(kMetaOn, 0), 0u) << T.Dump();
       const std::size_t Off = Out.rfind(kMetaOff);
       EXPECT_TRUE(Off != std::string::npos && Off > Out.rfind(kMetaOn)) << T.Dump();
-      EXPECT_TRUE(Out.ends_with("\x1b[0m" + kMetaOff)) << T.Dump();
-      EXPECT_TRUE(T.PenInDefaultColours()) << T.Dump();
+      if (LastBytesOwn) {
+        EXPECT_TRUE(Out.ends_with("\x1b[0m" + kMetaOff)) << T.Dump();
+        EXPECT_TRUE(T.PenInDefaultColours()) << T.Dump();
+      }
     } else {
       EXPECT_EQ(Out.find(kMetaMode), std::string::npos) << T.Dump();
-      EXPECT_FALSE(Out.ends_with("\x1b[0m")) << T.Dump();
+      if (LastBytesOwn) {
+        EXPECT_FALSE(Out.ends_with("\x1b[0m")) << T.Dump();
+      }
     }
     termios After{};
     ASSERT_TRUE(T.GetTermios(After));
