@@ -26,6 +26,7 @@
 #include "EditorSession.h"
 #include "KeyBytes.h"
 #include "OrdinaryUser.h"
+#include "SystemCalls.h"
 #include "TdfBuilder.h"
 #include "wIniFile.h"
 
@@ -38,10 +39,6 @@ const std::string kClearField = keybytes::Ctrl('y');
 class Saves : public EditorSession {
  protected:
   bool Quiet() { return T.WaitForQuiet(80); }
-  void Menu(const std::string& Keys, const std::function<bool()>& Done) {
-    T.WriteEsc();
-    TypeUntil(Keys, Done);
-  }
   // The open dialog with the file's own name as the mask, then its entry.
   void OpenInDialog(const std::string& Name) {
     ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
@@ -382,16 +379,11 @@ class SavesInPlaceHeldUp : public SavesOverAFile {
   }
   // The editor is strace's child.
   void FindEditor() {
-    const std::string Children = T.ReadFile("/proc/" + std::to_string(T.Pid()) + "/task/" +
-                                            std::to_string(T.Pid()) + "/children");
-    Editor = std::atoi(Children.c_str());
-    ASSERT_GT(Editor, 0) << Children;
+    Editor = system_calls::FirstChildOf(T.Pid());
+    ASSERT_GT(Editor, 0);
   }
   // The number of the system call the editor is in now; -1 when it is in none.
-  long SystemCall() const {
-    const std::string Now = T.ReadFile("/proc/" + std::to_string(Editor) + "/syscall");
-    return Now.empty() || Now[0] == 'r' ? -1 : std::atol(Now.c_str());
-  }
+  long SystemCall() const { return system_calls::SystemCallOf(Editor).Number; }
 };
 
 // A SIGTERM while the new bytes are being written over the old ones waits
@@ -773,7 +765,7 @@ class SavesOfAHardLinkedFileOnAFullDisk : public OnASmallFilesystem<SavesOverAFi
   void BeforeStart() override {
     T.WriteFile("pic.tvl", Old);
     ASSERT_EQ(link((T.Dir() + "/pic.tvl").c_str(), (T.Dir() + "/second.tvl").c_str()), 0);
-    FillFilesystem(T.Dir() + "/filler");
+    small_disks::FillWhole(T.Dir() + "/filler");
   }
 };
 
@@ -799,7 +791,7 @@ class SettingsOnAFullDisk : public OnASmallFilesystem<Saves> {
   void BeforeStart() override {
     for (int I = 1; I <= 120; ++I) Old += "[CaseFx" + std::to_string(I) + "]\r\nUpper=|15|16\r\n";
     T.WriteFile(SettingsFileName(), Old);
-    FillFilesystem(T.Dir() + "/filler");
+    small_disks::FillWhole(T.Dir() + "/filler");
   }
   static std::string SettingsFileName() { return "tarvello.ini"; }
 };
