@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "wTypes.h"
 
@@ -126,62 +127,13 @@ bool ReadChosenFile(const std::string& FileName, std::string& Bytes);
 // cannot be opened or read.
 bool ReadChosenFileTail(const std::string& FileName, std::size_t Count, std::string& Bytes);
 
+// One positioned write, as pwrite: the bytes written, or -1 with errno set.
+using TWriteAtProc = ssize_t (*)(int Fd, const void* Buf, std::size_t Count, off_t At);
+
 // Writes all of Bytes to the open descriptor Fd, at its position, or from
-// byte At on when At is 0 or more (the position then stays where it was);
-// false when a write fails.
-bool WriteAllBytes(int Fd, std::string_view Bytes, off_t At = -1);
-
-// How WriteFileSafely takes the name it is given.
-enum class TSaveName {
-  // A symbolic link is written through: the file it names is written in
-  // its own directory and the link stays.
-  FollowLinks,
-  // The name is taken as it is: a link under it is refused, and one that
-  // appears while the file is written is replaced, never written through.
-  AsGiven,
-};
-
-// Writes Bytes as the whole new content of FileName. Only a regular file
-// (or, following links, a link to one) that this process may write, or a
-// name where nothing is, is written; a directory, a FIFO (never opened), a
-// socket or a device node under the name is left as it is, and the result
-// is false. The bytes go into a fresh file in the same directory, on the
-// disk before it is renamed over the old one; the new file takes the old
-// one's owner and group, then, after its last byte, its extended attributes
-// and its mode (set-id bits included); a new file has mode 0666 less the
-// umask. While it is written the fresh file is a scratch file
-// (wScratchFiles), so a signal that ends the program removes it.
-// Where a fresh file cannot stand in for the old one, the file itself is
-// written in place: a file with more than one hard link (every name shows
-// the new content), a file in a directory that takes no new file or
-// refuses the rename (a read-only directory, another user's file in a
-// sticky directory), a file whose owner or group cannot be given to a new
-// file (another user's writable file; a group the saver is not in), and a
-// file with an extended attribute a new file cannot be given (not
-// permitted, not supported), which so keeps its owner, group, attributes
-// and mode (set-id bits set again after the write where the saver may:
-// its owner, or root). In place, the file is opened without following a
-// link and only while it is still the same regular file, and locked
-// (flock) against another save of it until it is on the disk; a save that
-// finds it locked waits about 2 seconds for it, then fails with nothing
-// changed. No byte changes before room for the whole new content is sure:
-// on btrfs, which copies every block it changes, the new content is first
-// written whole into a scratch file beside it and cloned into the file
-// (FICLONE; the file is refused when no scratch file can be made there);
-// elsewhere room is reserved (fallocate, the file's length kept; what a
-// reservation that fails took is given back). A full disk so fails the
-// save with the file as it was. The new bytes then replace the old ones
-// from the start, the file is cut to their length after them and put on
-// the disk; no signal acts between the first changed byte and the cut.
-// Only where the file system reserves no room (EOPNOTSUPP) can a write
-// that fails halfway leave the file part new and part old, as can a crash
-// or SIGKILL between the write and the cut. False when anything fails (a
-// full disk, a failed fsync or close, a file-size limit: the write fails
-// with EFBIG); through a fresh file the old one is then untouched and
-// nothing is left; in place, bytes that would pass the file-size limit are
-// refused before anything is written.
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes,
-                     TSaveName How = TSaveName::FollowLinks);
+// byte At on when At is 0 or more (the position then stays where it was;
+// each piece is written with Write); false when a write fails.
+bool WriteAllBytes(int Fd, std::string_view Bytes, off_t At = -1, TWriteAtProc Write = pwrite);
 
 enum TFileBufferOpenType { fmOpen = 0, fmOpenCreate = 1, fmOpenAppend = 2, fmCreate = 3 };
 

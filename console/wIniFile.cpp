@@ -10,6 +10,7 @@
 
 #include "wFileIO.h"
 #include "wIniFileSeams.h"
+#include "wSafeWrite.h"
 #include "wStrUtil.h"
 
 namespace {

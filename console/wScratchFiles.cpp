@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "wFileIO.h"
+#include "wSignalsHeld.h"
 
 namespace {
 
@@ -65,18 +66,6 @@ bool Fill(TScratchSlot& S, const std::string& Name, const struct stat& St, bool 
 }
 
 }  // namespace
-
-TSignalsHeld::TSignalsHeld() {
-  sigset_t All;
-  sigfillset(&All);
-  sigprocmask(SIG_BLOCK, &All, &Old);
-}
-
-TSignalsHeld::~TSignalsHeld() {
-  const int Err = errno;
-  sigprocmask(SIG_SETMASK, &Old, nullptr);
-  errno = Err;
-}
 
 bool MayWriteScratchFile(int Slot, const std::string& Name) {
   if (!ValidSlot(Slot) || Name.empty()) return false;

@@ -7,28 +7,15 @@
 // never touched.
 #pragma once
 
-#include <csignal>
 #include <string>
 #include <string_view>
+
+// The terminal output holds signals through this header.
+#include "wSignalsHeld.h"
 
 constexpr int ScratchSlots = 32;
 // The slot of the temporary file a save is writing (one at a time).
 constexpr int SaveTempSlot = ScratchSlots - 1;
-
-// Holds every signal that can be held while it lives, and puts the mask
-// found back when it goes (errno kept): a signal that comes meanwhile acts
-// then. For the short steps no signal may cut in two: a scratch file made
-// but not yet kept, a file written in place but not yet whole.
-class TSignalsHeld {
- public:
-  TSignalsHeld();
-  ~TSignalsHeld();
-  TSignalsHeld(const TSignalsHeld&) = delete;
-  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
-
- private:
-  sigset_t Old{};
-};
 
 // True when Name may be written as Slot's file: nothing at all is under it
 // (not even a dangling link), or the file Slot kept.

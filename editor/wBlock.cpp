@@ -21,6 +21,7 @@
 #include "wKeyCodes.h"
 #include "wLayers.h"
 #include "wMenuBox.h"
+#include "wSafeWrite.h"
 #include "wStrUtil.h"
 #include "wTDF.h"
 #include "wTyping.h"

@@ -4,9 +4,9 @@
 
 #include "wDialogs.h"
 #include "wExport.h"
-#include "wFileIO.h"
 #include "wFileCmds.h"
 #include "wLayers.h"
+#include "wSafeWrite.h"
 #include "wTyping.h"
 
 std::string AllLayersAnsiBytes(Byte Prep, Byte CursorRow) {

@@ -11,6 +11,7 @@
 #include "wFileIO.h"
 #include "wLayers.h"
 #include "wNativeFile.h"
+#include "wSafeWrite.h"
 #include "wSettings.h"
 #include "wStrUtil.h"
 #include "wTyping.h"

@@ -7,6 +7,7 @@
 #include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wLayers.h"
+#include "wSafeWrite.h"
 #include "wSettings.h"
 #include "wStrUtil.h"
 

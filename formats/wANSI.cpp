@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "wFileIO.h"
+#include "wSafeWrite.h"
 
 void ClearSauce(RecSauceInfo& Sauce) { std::memset(&Sauce, 0, sizeof Sauce); }
 

@@ -7,6 +7,7 @@
 #include "wConsole.h"
 #include "wDialogs.h"
 #include "wFileIO.h"
+#include "wSafeWrite.h"
 #include "wStrUtil.h"
 
 bool SaveToCursor = false;

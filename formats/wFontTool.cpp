@@ -9,6 +9,7 @@
 #include "wFileIO.h"
 #include "wLineInput.h"
 #include "wMenuBox.h"
+#include "wSafeWrite.h"
 #include "wStrUtil.h"
 #include "wTDF.h"
 

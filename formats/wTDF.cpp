@@ -13,6 +13,7 @@
 #include "wConsole.h"
 #include "wFileIO.h"
 #include "wImageBuf.h"
+#include "wSafeWrite.h"
 #include "wStrUtil.h"
 
 std::string TdfFileName;

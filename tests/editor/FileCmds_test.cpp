@@ -14,6 +14,7 @@
 #include "wFileCmds.h"
 #include "wFileIO.h"
 #include "wNativeFile.h"
+#include "wSafeWrite.h"
 #include "wScratchFiles.h"
 #include "wUndo.h"
 

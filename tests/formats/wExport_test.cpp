@@ -1,5 +1,6 @@
 #include "wExport.h"
 #include "wFileIO.h"
+#include "wSafeWrite.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

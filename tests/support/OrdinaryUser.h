@@ -66,7 +66,10 @@ inline void RunAsOrdinaryUser(const std::function<void()>& Body) {
   while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
   }
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0)
-      << "the case run as uid " << kUid << " failed (wait status " << Status << ", 3: could not change user)";
+      << "the case run as uid " << kUid << " failed: "
+      << (WIFEXITED(Status) && WEXITSTATUS(Status) == 3 ? "could not change user"
+                                                         : "see its failures above (wait status " +
+                                                               std::to_string(Status) + ")");
 }
 
 // Program and Args as a command that runs Program as an ordinary user:

@@ -1,4 +1,4 @@
-// Points inside WriteFileSafely (wFileIO) where tests step in, to make a
+// Points inside WriteFileSafely (wSafeWrite) where tests step in, to make a
 // step fail or hold it at a chosen moment. Only tests include this header;
 // the program never sets them. An empty function does nothing, or the step
 // it stands for is done as usual.
