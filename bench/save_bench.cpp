@@ -13,7 +13,7 @@
 
 #include "BenchArt.h"
 #include "SmallDisks.h"
-#include "wFileIO.h"
+#include "wSafeWrite.h"
 
 namespace {
 
