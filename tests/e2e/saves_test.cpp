@@ -12,6 +12,7 @@
 // leaves no temporary file, and the settings file is written only as a
 // whole, never through a link and never larger than it is read.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -36,6 +37,7 @@
 
 #include "EditorSession.h"
 #include "KeyBytes.h"
+#include "NoCloneDisk.h"
 #include "OrdinaryUser.h"
 #include "SystemCalls.h"
 #include "TdfBuilder.h"
@@ -372,15 +374,20 @@ TEST_F(SavesOverAFile, ASigtermDuringASaveLeavesNoTemporaryFile) {
 
 // The editor under strace, each write and cut of a file it makes in place
 // held up for a moment, so that a signal can be sent while a write is on.
+// The hard-linked file it saves is on a file system that cannot clone, so
+// that the new bytes are written over the old ones whatever TMPDIR is on.
 class SavesInPlaceHeldUp : public SavesOverAFile {
  protected:
   const std::string Old = std::string(200000, 'o');
   pid_t Editor = -1;
+  no_clone_disk::TNoCloneDir NoClone;
 
   void SetUp() override {
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-    T.WriteFile("pic.ans", Old);
-    ASSERT_EQ(link((T.Dir() + "/pic.ans").c_str(), (T.Dir() + "/second.ans").c_str()), 0);
+    std::string Why;
+    if (!NoClone.Make(T.Dir() + "/", Why)) GTEST_SKIP() << Why;
+    T.WriteFile(NoClone.Dir + "pic.ans", Old);
+    ASSERT_EQ(link((NoClone.Dir + "pic.ans").c_str(), (NoClone.Dir + "second.ans").c_str()), 0);
     ASSERT_TRUE(T.Start("/usr/bin/strace", {"-o", "/dev/null", "-e", "trace=fallocate,pwrite64,ftruncate,fsync", "-e",
                                             "inject=fallocate,pwrite64,ftruncate,fsync:delay_enter=300000",
                                             TARVELLO_BIN}));
@@ -402,14 +409,14 @@ class SavesInPlaceHeldUp : public SavesOverAFile {
 // the longer old file.
 TEST_F(SavesInPlaceHeldUp, ASigtermWhileTheFileIsWrittenWaitsForTheWholeFile) {
   TypeTo("new", 4, 1);
-  SaveOver("pic.ans");
+  SaveOver(NoClone.Dir + "pic.ans");
   ASSERT_TRUE(T.WaitUntil([&] { return SystemCall() == SYS_pwrite64; }, 3 * pty::kWaitMs)) << T.Dump();
   ASSERT_EQ(kill(Editor, SIGTERM), 0);
   ASSERT_TRUE(T.WaitForExit(3 * pty::kWaitMs)) << T.Dump();
-  const std::string After = T.ReadFile("pic.ans");
+  const std::string After = T.ReadFile(NoClone.Dir + "pic.ans");
   EXPECT_NE(After.find("new"), std::string::npos) << After.size();
   EXPECT_EQ(After.find('o'), std::string::npos) << After.size();
-  EXPECT_EQ(T.ReadFile("second.ans"), After);
+  EXPECT_EQ(T.ReadFile(NoClone.Dir + "second.ans"), After);
 }
 
 // The native picture Save File writes of "New" typed at the top left.
@@ -886,9 +893,22 @@ class SavesAsAnOrdinaryUserInADirectoryOfRoots : public SavesAsAnOrdinaryUser {
   void TearDown() override { chmod(T.Dir().c_str(), 0755); }
 };
 
-// No new file can be made beside it, so the file is written in place.
-TEST_F(SavesAsAnOrdinaryUserInADirectoryOfRoots, AFileOfTheUsersIsWrittenInPlace) {
-  SaveNewOver("mine.ans", "mine.ans");
+// True where no scratch file beside a file means no save in place: on
+// btrfs, where only a clone of a scratch file writes a file in place whole.
+bool RefusesInPlaceWithoutScratch(const std::string& Dir) { return no_clone_disk::IsOn(Dir, BTRFS_SUPER_MAGIC); }
+
+// No new file can be made beside it, so the file is written in place; on
+// btrfs the save is refused and the file left as it was.
+TEST_F(SavesAsAnOrdinaryUserInADirectoryOfRoots, AFileOfTheUsersIsWrittenInPlaceOrRefusedOnBtrfs) {
+  if (RefusesInPlaceWithoutScratch(T.Dir())) {
+    TypeTo("new", 4, 1);
+    SaveOver("mine.ans");
+    ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
+    EXPECT_EQ(T.ReadFile("mine.ans"), "old");
+    TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Writing File!"); });
+  } else {
+    SaveNewOver("mine.ans", "mine.ans");
+  }
   EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
   ExitEditor();
 }
@@ -902,18 +922,25 @@ std::string WriteBlocksCollection(TPtyTerminal& T) {
 }
 
 // The font tool on a collection the user may write, in a directory where
-// no temporary file can be made: the collection is written in place.
+// no temporary file can be made: the collection is written in place (on
+// btrfs the edit is refused and the collection left as it was).
 class FontEditsAsAnOrdinaryUser : public SavesAsAnOrdinaryUserInADirectoryOfRoots {
  protected:
   std::string Before;
   void BeforeStart() override { Before = WriteBlocksCollection(T); }
 };
 
-TEST_F(FontEditsAsAnOrdinaryUser, ARenameIsWrittenInPlace) {
+TEST_F(FontEditsAsAnOrdinaryUser, ARenameIsWrittenInPlaceOrRefusedOnBtrfs) {
   TypeUntil(Alt('f'), [&] { return T.ScreenContains(" Load Font "); });
   TypeUntil(kEnter, [&] { return T.Row(1).find("Name: Blocks") != std::string::npos; });
   TypeUntil("n", [&] { return T.Row(25).find("Up to 12 chars.") != std::string::npos; });
   T.Write(kClearField + "Renamed" + kEnter);
+  if (RefusesInPlaceWithoutScratch(T.Dir())) {
+    ASSERT_TRUE(T.WaitForText("Error Opening File!")) << T.Dump();
+    EXPECT_EQ(T.ReadFile("main.tdf"), Before);
+    EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+    return;
+  }
   ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).find("Name: Renamed") != std::string::npos; })) << T.Dump();
   Quiet();
   EXPECT_FALSE(T.ScreenContains("Error Opening File!"));
