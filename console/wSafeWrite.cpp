@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -121,16 +123,42 @@ bool AttributeBytes(TGet Get, std::string& Bytes) {
   return false;
 }
 
-// Gives the open file Fd every extended attribute of the file Name (no link
-// followed; POSIX ACLs among them) that it does not have already. NotHere
-// when one cannot be read or given here (not permitted, not supported);
+// The names of the extended attributes of the file Name (no link followed),
+// or of the open file Fd when Name is null, each ended by a NUL byte; false
+// with errno set when they cannot be had.
+bool AttributeNames(const char* Name, int Fd, std::string& Names) {
+  return AttributeBytes(
+      [&](char* Buf, std::size_t Size) {
+        if (Seams.ListAttributes) return Seams.ListAttributes(Name, Fd, Buf, Size);
+        return Name ? llistxattr(Name, Buf, Size) : flistxattr(Fd, Buf, Size);
+      },
+      Names);
+}
+
+// True when the NUL-ended name Key is one of Names.
+bool HasAttributeName(const std::string& Names, std::string_view Key) {
+  for (std::size_t At = 0; At < Names.size();) {
+    const std::string_view One(Names.c_str() + At);
+    if (One == Key) return true;
+    At += One.size() + 1;
+  }
+  return false;
+}
+
+// Gives the open file Fd exactly the extended attributes of the file Name
+// (no link followed; POSIX ACLs among them): every one it has that Fd does
+// not have already, and none that Fd was given as it was made and Name
+// does not have (an access ACL from the directory's default ACL), but for
+// a security label the system gives every new file. NotHere when one
+// cannot be read, given or taken away here (not permitted, not supported);
 // Failed when the disk fails.
 TTempWrite CopyAttributes(const std::string& Name, int Fd) {
   std::string Names;
-  if (!AttributeBytes([&](char* Buf, std::size_t Size) { return llistxattr(Name.c_str(), Buf, Size); }, Names)) {
+  if (!AttributeNames(Name.c_str(), -1, Names)) {
     if (errno == ENOTSUP || errno == EOPNOTSUPP) return TTempWrite::Written;  // a file system without any
     return AttributeRefused(errno) ? TTempWrite::NotHere : TTempWrite::Failed;
   }
+  auto Refused = [] { return AttributeRefused(errno) ? TTempWrite::NotHere : TTempWrite::Failed; };
   std::string Value, Has;
   for (std::size_t At = 0; At < Names.size();) {
     const char* Key = Names.c_str() + At;
@@ -138,14 +166,21 @@ TTempWrite CopyAttributes(const std::string& Name, int Fd) {
     if (!AttributeBytes([&](void* Buf, std::size_t Size) { return lgetxattr(Name.c_str(), Key, Buf, Size); },
                         Value)) {
       if (errno == ENODATA) continue;  // removed meanwhile
-      return AttributeRefused(errno) ? TTempWrite::NotHere : TTempWrite::Failed;
+      return Refused();
     }
     // One the new file was given as it was made (a security label) stays.
     if (AttributeBytes([&](void* Buf, std::size_t Size) { return fgetxattr(Fd, Key, Buf, Size); }, Has) &&
         Has == Value)
       continue;
-    if (fsetxattr(Fd, Key, Value.data(), Value.size(), 0) != 0)
-      return AttributeRefused(errno) ? TTempWrite::NotHere : TTempWrite::Failed;
+    if (fsetxattr(Fd, Key, Value.data(), Value.size(), 0) != 0) return Refused();
+  }
+  std::string Given;
+  if (!AttributeNames(nullptr, Fd, Given)) return Refused();
+  for (std::size_t At = 0; At < Given.size();) {
+    const std::string_view Key(Given.c_str() + At);
+    At += Key.size() + 1;
+    if (Key.rfind("security.", 0) == 0 || HasAttributeName(Names, Key)) continue;
+    if (fremovexattr(Fd, std::string(Key).c_str()) != 0 && errno != ENODATA) return Refused();
   }
   return TTempWrite::Written;
 }
@@ -157,22 +192,53 @@ mode_t NewFileMode() {
   return 0666 & ~Mask;
 }
 
-// Makes a fresh file beside Target, kept as the save's scratch file so that
-// a signal that ends the program removes it; TmpName receives its name.
-// The descriptor, or -1 with errno set.
-int MakeFileBeside(const std::string& Target, std::string& TmpName, bool& Kept) {
-  const std::string Dir = SystemDirPart(Target);
-  TmpName = Dir + "." + Target.substr(Dir.size()) + ".XXXXXX";
-  return MakeScratchFileToWrite(SaveTempSlot, TmpName, Kept);
-}
+// A fresh file beside a target, kept as the save's scratch file from its
+// creation, so that a signal that ends the program removes it; closed and
+// removed when it goes, unless it has been renamed into place (Placed).
+class TFileBeside {
+ public:
+  // Makes the file beside Target; Fd is -1, with errno set, when it
+  // cannot be made.
+  explicit TFileBeside(const std::string& Target) {
+    const std::string Dir = SystemDirPart(Target);
+    Name = Dir + "." + Target.substr(Dir.size()) + ".XXXXXX";
+    Fd = MakeScratchFileToWrite(SaveTempSlot, Name, Kept);
+  }
+  ~TFileBeside() {
+    const int Err = errno;
+    if (Fd >= 0) close(Fd);
+    if (Fd >= 0 || Closed) {
+      if (Kept)
+        RemoveScratchFile(SaveTempSlot);
+      else
+        unlink(Name.c_str());
+    }
+    errno = Err;
+  }
+  TFileBeside(const TFileBeside&) = delete;
+  TFileBeside& operator=(const TFileBeside&) = delete;
 
-// Removes the fresh file TmpName that is no longer wanted.
-void RemoveFileBeside(const std::string& TmpName, bool Kept) {
-  if (Kept)
-    RemoveScratchFile(SaveTempSlot);
-  else
-    unlink(TmpName.c_str());
-}
+  // Closes the file (CloseTemporary stands in for the close); false when
+  // the close fails.
+  bool Close() {
+    const int Was = Fd;
+    Fd = -1;
+    Closed = true;
+    return (Seams.CloseTemporary ? Seams.CloseTemporary(Was) : close(Was)) == 0;
+  }
+  // The closed file has been renamed over the target: nothing is removed.
+  void Placed() {
+    ForgetScratchFile(SaveTempSlot);
+    Closed = false;
+  }
+
+  int Fd = -1;
+  std::string Name;
+
+ private:
+  bool Kept = false;
+  bool Closed = false;
+};
 
 // Writes Bytes into a fresh file beside Target, on the disk before it is
 // renamed over Target; nothing of the fresh file is left when it is not
@@ -181,9 +247,8 @@ void RemoveFileBeside(const std::string& TmpName, bool Kept) {
 // capabilities; its extended attributes and mode only after the last byte,
 // since a write by anyone but root clears the set-id bits.
 TTempWrite WriteThroughTemporary(const std::string& Target, const struct stat* Old, std::string_view Bytes) {
-  std::string TmpName;
-  bool Kept = false;
-  const int Fd = MakeFileBeside(Target, TmpName, Kept);
+  TFileBeside Tmp(Target);
+  const int Fd = Tmp.Fd;
   if (Fd < 0) return errno == EACCES || errno == EPERM ? TTempWrite::NotHere : TTempWrite::Failed;
   TTempWrite Result = TTempWrite::Written;
   if (Old && fchown(Fd, Old->st_uid, Old->st_gid) != 0) Result = TTempWrite::NotHere;
@@ -193,14 +258,10 @@ TTempWrite WriteThroughTemporary(const std::string& Target, const struct stat* O
   if (Result == TTempWrite::Written && fchmod(Fd, Old ? Old->st_mode & 07777 : NewFileMode()) != 0 && Old)
     Result = TTempWrite::Failed;
   if (Result == TTempWrite::Written && SyncFile(Fd) != 0) Result = TTempWrite::Failed;
-  const int Closed = Seams.CloseTemporary ? Seams.CloseTemporary(Fd) : close(Fd);
-  if (Closed != 0 && Result == TTempWrite::Written) Result = TTempWrite::Failed;
-  if (Result == TTempWrite::Written && rename(TmpName.c_str(), Target.c_str()) != 0)
+  if (!Tmp.Close() && Result == TTempWrite::Written) Result = TTempWrite::Failed;
+  if (Result == TTempWrite::Written && rename(Tmp.Name.c_str(), Target.c_str()) != 0)
     Result = Old && (errno == EPERM || errno == EACCES) ? TTempWrite::NotHere : TTempWrite::Failed;
-  if (Result == TTempWrite::Written)
-    ForgetScratchFile(SaveTempSlot);
-  else
-    RemoveFileBeside(TmpName, Kept);
+  if (Result == TTempWrite::Written) Tmp.Placed();
   return Result;
 }
 
@@ -220,8 +281,9 @@ bool LockFile(int Fd) {
   }
 }
 
-// True where the file system copies every block it changes (btrfs), so
-// that room the file already has is no room for its new content.
+// True for btrfs, which copies every block it changes, so that room the
+// file already has is no room for its new content. Asked only where no
+// clone can be tried (no scratch file can be made beside the file).
 bool CopiesOnWrite(int Fd) {
   struct statfs Fs {};
   return fstatfs(Fd, &Fs) == 0 && static_cast<unsigned long>(Fs.f_type) == BTRFS_SUPER_MAGIC;
@@ -255,72 +317,125 @@ bool CutAfterWrite(int Fd, std::size_t Len) {
   return ftruncate(Fd, static_cast<off_t>(Len)) == 0;
 }
 
-// The file's own bytes from From to its end Length, read from Fd.
-bool ReadTail(int Fd, off_t From, off_t Length, std::string& Tail) {
-  Tail.resize(static_cast<std::size_t>(Length - From));
-  std::size_t Got = 0;
-  while (Got < Tail.size()) {
-    const ssize_t N = pread(Fd, Tail.data() + Got, Tail.size() - Got, From + static_cast<off_t>(Got));
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) return false;
-    Got += static_cast<std::size_t>(N);
-  }
-  return true;
-}
-
-// Gives the open file Fd (Target, now Length bytes long) Bytes as its
-// content where the file system copies on write: the new content is
-// written whole into a scratch file beside it first, which proves the room
-// it needs, and then cloned into the file in one step (the inode stays, so
-// every hard link, the owner, group and mode). A clone may not end inside
-// the file, so a shorter new content is followed in the scratch file by the
-// file's own bytes past it, and the file is cut to the new length after
-// the clone. False with the file untouched when no scratch file can be
-// made or written, or the clone is refused.
-bool CloneInto(const std::string& Target, int Fd, off_t Length, bool Readable, std::string_view Bytes) {
-  std::string Content(Bytes);
-  const bool Shorter = static_cast<off_t>(Bytes.size()) < Length;
-  if (Shorter) {
-    std::string Tail;
-    if (!Readable || !ReadTail(Fd, static_cast<off_t>(Bytes.size()), Length, Tail)) return false;
-    Content += Tail;
-  }
-  std::string TmpName;
-  bool Kept = false;
-  const int Scratch = MakeFileBeside(Target, TmpName, Kept);
-  if (Scratch < 0) return false;
-  bool Ok = WriteAllBytes(Scratch, Content) && SyncFile(Scratch) == 0;
-  if (Ok) {
-    const TSignalsHeld Held;
-    Ok = ioctl(Fd, FICLONE, Scratch) == 0;
-    if (Ok && Shorter) Ok = CutAfterWrite(Fd, Bytes.size());
-  }
-  close(Scratch);
-  RemoveFileBeside(TmpName, Kept);
-  return Ok;
-}
-
 // Writes Bytes over the start of the open file Fd (Length bytes long) and
 // cuts it to their length, room for them reserved first.
 bool OverwriteReserved(int Fd, off_t Length, std::string_view Bytes) {
   if (!ReserveRoom(Fd, Bytes.size(), Length)) return false;
-  const TSignalsHeld Held;
   // A failed write leaves the old bytes past the new ones where they are.
   return WriteAllBytes(Fd, Bytes, 0, WriteAt) && CutAfterWrite(Fd, Bytes.size());
 }
 
+// Clones the first Len bytes of the open file Source over the start of the
+// open file Fd (FICLONERANGE; a range that ends past Fd's end makes it
+// longer); Len 0 clones nothing, which asks only whether the two files can
+// be cloned between at all. 0, or -1 with errno set.
+int CloneRange(int Fd, int Source, off_t Len) {
+  if (Seams.Clone) return Seams.Clone(Fd, Source, Len);
+  file_clone_range Range{};
+  Range.src_fd = Source;
+  Range.src_length = static_cast<__u64>(Len);
+  int R = 0;
+  do R = ioctl(Fd, FICLONERANGE, &Range);
+  while (R != 0 && errno == EINTR);
+  return R;
+}
+
+// True for the clone errors that say this file system cannot clone into
+// this file at all (ext4, tmpfs; a btrfs file marked No_COW, whose blocks
+// are overwritten where they are), rather than that the disk failed.
+bool CannotCloneHere(int Err) {
+  return Err == EOPNOTSUPP || Err == EXDEV || Err == EINVAL || Err == ENOTTY || Err == ENOSYS;
+}
+
+enum class TClone { Done, Failed, NotHere };
+
+// The new content in a scratch file beside the file written in place, to
+// be cloned into it: Bytes followed by zeros up to a whole number of the
+// file's blocks (a clone may end inside a block only at its source's end,
+// and then not inside the file it goes to); without the zeros where they
+// would pass the file-size limit. File.Fd is -1 where no scratch file can
+// be made; Written is false where it cannot be written whole.
+struct TCloneSource {
+  TFileBeside File;
+  off_t Len = 0;
+  bool Written = false;
+
+  TCloneSource(const std::string& Target, blksize_t Block, std::string_view Bytes) : File(Target) {
+    if (File.Fd < 0) return;
+    const off_t Size = static_cast<off_t>(Bytes.size());
+    Len = Block > 0 ? (Size + Block - 1) / Block * Block : Size;
+    rlimit Limit{};
+    if (getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(Len) > Limit.rlim_cur)
+      Len = Size;
+    Written = WriteAllBytes(File.Fd, Bytes) && ftruncate(File.Fd, Len) == 0;
+  }
+};
+
+// Clones the written source's content over the start of Fd and cuts Fd
+// to Size bytes after it.
+TClone CloneAndCut(int Fd, const TCloneSource& Source, std::size_t Size) {
+  if (CloneRange(Fd, Source.File.Fd, Source.Len) != 0)
+    return CannotCloneHere(errno) ? TClone::NotHere : TClone::Failed;
+  return CutAfterWrite(Fd, Size) ? TClone::Done : TClone::Failed;
+}
+
+// Puts the mode Was (the file's as it was locked) back on the open file
+// Fd where the save took it away and the saver may set it (its owner, or
+// root): a write, a reservation, a clone or a cut by anyone but root clears
+// the set-id bits. False when it cannot be set.
+bool PutModeBack(int Fd, const struct stat& Was) {
+  struct stat Now {};
+  if (fstat(Fd, &Now) != 0) return false;
+  if ((Now.st_mode & 07777) == (Was.st_mode & 07777)) return true;
+  const uid_t Saver = geteuid();
+  if (Saver != 0 && Saver != Was.st_uid) return true;
+  return fchmod(Fd, Was.st_mode & 07777) == 0;
+}
+
+// Gives the open, locked file Fd (under Target; Now as it is once locked)
+// Bytes as its whole content. Where a scratch file beside it can be made,
+// the new content is written whole into that first, which proves the room
+// it needs, and cloned over the file's start, the file cut to the new
+// length after (the inode stays, so every hard link, the owner, group and
+// mode). Where the file system cannot clone into the file, room is
+// reserved and the new bytes written over the old ones; so too where the
+// directory takes no scratch file from the saver, but for btrfs, where
+// that room is no room (the save is refused). Every signal is held from
+// the first call that may change the file to the mode put back, on every
+// way out.
+bool WriteLocked(const std::string& Target, int Fd, const struct stat& Now, std::string_view Bytes) {
+  std::optional<TCloneSource> Source;
+  if (!Bytes.empty()) {
+    Source.emplace(Target, Now.st_blksize, Bytes);
+    if (Source->File.Fd < 0) {
+      // A directory the saver may not write takes the reservation, but on
+      // btrfs; a full disk (no room even for an empty file) fails the save.
+      if ((errno != EACCES && errno != EPERM) || CopiesOnWrite(Fd)) return false;
+      Source.reset();
+    } else if (!Source->Written) {
+      // No room for the new content beside the file: a file system that
+      // clones has none for it in the file either.
+      if (ftruncate(Source->File.Fd, 0) != 0 || CloneRange(Fd, Source->File.Fd, 0) == 0 ||
+          !CannotCloneHere(errno))
+        return false;
+      Source.reset();
+    }
+  }
+  const TSignalsHeld Held;
+  TClone Way = Source ? CloneAndCut(Fd, *Source, Bytes.size()) : TClone::NotHere;
+  if (Way == TClone::NotHere) Way = OverwriteReserved(Fd, Now.st_size, Bytes) ? TClone::Done : TClone::Failed;
+  return PutModeBack(Fd, Now) && Way == TClone::Done;
+}
+
 // Writes Bytes as the whole content of the regular file Old, under Target,
 // so that no step leaves less than a whole file: opened without following a
-// link and only while it is still that file; locked against another save;
-// room for the new content made sure first (none on the disk: nothing has
-// changed); then the new bytes written over the old ones from the start and
-// the file cut to their length only after them, so that it is never
-// shorter than the old content or the new one; then its mode set again (a
-// write by anyone but root clears the set-id bits) where the saver may,
-// and the file put on the disk. No signal acts between the first changed
-// byte and the cut: one that comes meanwhile acts once the new content is
-// whole. Content that would pass the file-size limit is refused before
-// anything is written.
+// link (for writing only where reading is not allowed) and only while it is
+// still that file (its device and inode); locked against another save, and
+// looked at again once locked (its length and mode may have changed while
+// the lock was waited for); then written (WriteLocked) and put on the disk
+// before the lock goes with the close. Content that would pass the
+// file-size limit is refused before anything is written.
 bool WriteInPlace(const std::string& Target, const struct stat& Old, std::string_view Bytes) {
   rlimit Limit{};
   if (getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY && Bytes.size() > Limit.rlim_cur) {
@@ -330,34 +445,19 @@ bool WriteInPlace(const std::string& Target, const struct stat& Old, std::string
   if (Seams.BeforeOpen) Seams.BeforeOpen(Target);
   // O_NONBLOCK: a FIFO put under the name meanwhile cannot hold the open.
   constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  bool Readable = true;
   int Fd = open(Target.c_str(), O_RDWR | Flags);
-  if (Fd < 0 && errno == EACCES) {
-    Readable = false;
-    Fd = open(Target.c_str(), O_WRONLY | Flags);
-  }
+  if (Fd < 0 && errno == EACCES) Fd = open(Target.c_str(), O_WRONLY | Flags);
   if (Fd < 0) return false;
   struct stat Now {};
   bool Ok = fstat(Fd, &Now) == 0 && S_ISREG(Now.st_mode) && Now.st_dev == Old.st_dev && Now.st_ino == Old.st_ino &&
             LockFile(Fd) && fstat(Fd, &Now) == 0;
-  if (Ok) {
-    Ok = CopiesOnWrite(Fd) ? CloneInto(Target, Fd, Now.st_size, Readable, Bytes)
-                           : OverwriteReserved(Fd, Now.st_size, Bytes);
-  }
-  // The mode as it was before the write, which may have cleared set-id bits.
-  struct stat After {};
-  const uid_t Saver = geteuid();
-  if (Ok && (Saver == 0 || Saver == Now.st_uid) && fstat(Fd, &After) == 0 &&
-      (After.st_mode & 07777) != (Now.st_mode & 07777))
-    Ok = fchmod(Fd, Now.st_mode & 07777) == 0;
+  Ok = Ok && WriteLocked(Target, Fd, Now, Bytes);
   Ok = Ok && SyncFile(Fd) == 0;
   if (close(Fd) != 0) Ok = false;
   return Ok;
 }
 
-}  // namespace
-
-bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, TSaveName How) {
+bool WriteFileSafelyOrThrow(const std::string& FileName, std::string_view Bytes, TSaveName How) {
   std::string Target = FileName;
   if (FileName.empty() || (How == TSaveName::FollowLinks && !SaveTarget(FileName, Target))) return false;
   struct stat Old {};
@@ -377,4 +477,16 @@ bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, TSaveN
       return WriteInPlace(Target, Old, Bytes);
   }
   return false;
+}
+
+}  // namespace
+
+bool WriteFileSafely(const std::string& FileName, std::string_view Bytes, TSaveName How) {
+  // Memory that cannot be had (a name, an attribute list) fails the save
+  // like a full disk; the caller keeps what it was saving.
+  try {
+    return WriteFileSafelyOrThrow(FileName, Bytes, How);
+  } catch (const std::exception&) {
+    return false;
+  }
 }

@@ -35,27 +35,38 @@ enum class TSaveName {
 // file (another user's writable file; a group the saver is not in), and a
 // file with an extended attribute a new file cannot be given (not
 // permitted, not supported), which so keeps its owner, group, attributes
-// and mode (set-id bits set again after the write where the saver may:
-// its owner, or root). In place, the file is opened without following a
-// link and only while it is still the same regular file, and locked
-// (flock) against another save of it until it is on the disk; a save that
-// finds it locked waits about 2 seconds for it, then fails with nothing
-// changed. No byte changes before room for the whole new content is sure:
-// on btrfs, which copies every block it changes, the new content is first
-// written whole into a scratch file beside it and cloned into the file
-// (FICLONE; the file is refused when no scratch file can be made there);
-// elsewhere room is reserved (fallocate, the file's length kept; what a
-// reservation that fails took is given back). A full disk so fails the
-// save with the file as it was. The new bytes then replace the old ones
-// from the start, the file is cut to their length after them and put on
-// the disk; no signal acts between the first changed byte and the cut.
-// Only where the file system reserves no room (EOPNOTSUPP) can a write
-// that fails halfway leave the file part new and part old, as can a crash
-// or SIGKILL between the write and the cut. False when anything fails (a
-// full disk, a failed fsync or close, a file-size limit: the write fails
-// with EFBIG); through a fresh file the old one is then untouched and
-// nothing is left; in place, bytes that would pass the file-size limit are
-// refused before anything is written.
+// and mode (set-id bits set again where the saver may: its owner, or
+// root, on every way out once the file has changed). In place, the file is
+// opened without following a link (for writing only, where reading is not
+// allowed) and only while it is still the same regular file (device and
+// inode), locked (flock) against another save of it until it is on the
+// disk, and looked at again once locked; a save that finds it locked waits
+// about 2 seconds for it, then fails with nothing changed. No byte changes
+// before room for the whole new content is sure, and the old content is
+// never read: where the file system can clone into the file (btrfs, XFS
+// with reflink, an overlay over one of them), the new content is written
+// whole into a scratch file beside it, padded with zeros to whole blocks,
+// cloned over the file's start (FICLONERANGE) and the file cut to its
+// length; where it cannot (EOPNOTSUPP, EXDEV, EINVAL: ext4, tmpfs, a btrfs
+// file marked No_COW), room is reserved (fallocate, the file's length
+// kept; what a reservation that fails took is given back) and the new
+// bytes written over the old ones from the start, the file cut to their
+// length after them. Where no scratch file can be made beside the file (a
+// read-only directory) the reservation is taken, but on btrfs, where room
+// the file has is no room for its new content: there the save is refused.
+// A full disk so fails the save with the file as it was, as does any other
+// failed clone. No signal acts between the first call that may change the
+// file and its mode put back. Only where the file system can neither clone
+// nor reserve room (a copy-on-write file system without clones), or a
+// crash or SIGKILL between the write and the cut, can the file be left
+// part new and part old. False when anything fails (a full disk, a failed
+// fsync or close, a file-size limit: the write fails with EFBIG; memory
+// that cannot be had); through a fresh file the old one is then untouched
+// and nothing is left; in place, bytes that would pass the file-size limit
+// are refused before anything is written. The fresh file of a replace has
+// exactly the old file's extended attributes (its access ACL among them:
+// what the directory's default ACL gave it is taken away), but for a
+// security label the system gives every new file.
 bool WriteFileSafely(const std::string& FileName, std::string_view Bytes,
                      TSaveName How = TSaveName::FollowLinks);
 

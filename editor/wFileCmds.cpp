@@ -1,6 +1,8 @@
 #include "wFileCmds.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "wAnsiImport.h"
 #include "wConsole.h"
@@ -74,7 +76,14 @@ void SaveDialog(bool AllLayers) {
   if (Format == 0) return;
   const std::string Name = SaveFileDialog(" Save As ", NamePart(DocFileName), Settings.WorkDir, MaskOf(Format));
   if (Name.empty()) return;
-  const bool Ok = AllLayers && Format == FormatAnsi ? ExportAnsiAllLayers(Name) : WriteLayer(Format, Name);
+  bool Ok = false;
+  // Memory that cannot be had for the file's bytes fails the save like a
+  // full disk: the picture stays in the editor.
+  try {
+    Ok = AllLayers && Format == FormatAnsi ? ExportAnsiAllLayers(Name) : WriteLayer(Format, Name);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
   if (!Ok) {
     ShowMsgBox(0, FileWriteError);
     return;

@@ -6,6 +6,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,14 +19,18 @@
 #include <unistd.h>
 #include <linux/magic.h>
 
+#include <array>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileSizeLimit.h"
@@ -53,8 +60,6 @@ class SafeWriteTest : public ::testing::Test {
   std::string Dir;
 };
 
-// Every entry under Top whose name marks a save's temporary file: the
-// target's name after a dot.
 // The save's seams set while it lives, and cleared when it goes, whatever
 // ends the test.
 struct TSeamsSet {
@@ -64,6 +69,8 @@ struct TSeamsSet {
   TSeamsSet& operator=(const TSeamsSet&) = delete;
 };
 
+// Every entry under Top whose name marks a save's temporary file: the
+// target's name after a dot.
 std::vector<std::string> TemporaryFiles(const std::string& Top) {
   std::vector<std::string> Found;
   for (const auto& E : std::filesystem::recursive_directory_iterator(Top))
@@ -296,7 +303,7 @@ TEST_F(SafeWriteTest, ASafeWriteReplacesOnlyWhatTheUserMayWriteAndWritesThroughL
     struct stat St {};
     ASSERT_EQ(stat(Path("ro.ans").c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 0777, 0444u);
-    if (!ordinary_user::RunningAsRoot()) {
+    if (!Root) {
       ASSERT_EQ(chdir(Was.c_str()), 0);
     }
   });
@@ -745,6 +752,554 @@ TEST_F(SafeWriteTest, ASavedFileKeepsItsExtendedAttributes) {
     }
     EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
   }
+}
+
+// ------------------------------------------------------------ saves in place
+
+// Name holding Content, with a second hard link Second, so that a save
+// writes it in place.
+void PutLinked(const std::string& Name, const std::string& Second, const std::string& Content) {
+  unlink(Name.c_str());
+  unlink(Second.c_str());
+  WriteAll(Name, Content);
+  ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0) << std::strerror(errno);
+}
+
+// The old content of the files saved in place: longer than the new one,
+// a SAUCE record at its end, none of which may be left past the new content.
+const std::string kOldLong = "old content, longer than the new one\x1aSAUCE00 and the rest of its record";
+const std::string kNew = "new picture";
+
+// What a handler of SIGUSR1 saw of the file SeenName when it ran: its
+// first bytes and its mode. The handler only reads and stats, as a
+// handler may.
+const char* SeenName = nullptr;
+char SeenBytes[4096];
+ssize_t SeenLen = -1;
+mode_t SeenMode = 0;
+
+void LookAtTheFile(int) {
+  struct stat St {};
+  if (stat(SeenName, &St) == 0) SeenMode = St.st_mode & 07777;
+  const int Fd = open(SeenName, O_RDONLY);
+  SeenLen = Fd < 0 ? -1 : read(Fd, SeenBytes, sizeof SeenBytes);
+  if (Fd >= 0) close(Fd);
+}
+
+// SIGUSR1 handled by LookAtTheFile (for Name) while it lives.
+class TLookerSet {
+ public:
+  explicit TLookerSet(const std::string& Name) : Name(Name) {
+    SeenName = this->Name.c_str();
+    SeenLen = -1;
+    SeenMode = 0;
+    struct sigaction Act {};
+    Act.sa_handler = LookAtTheFile;
+    sigemptyset(&Act.sa_mask);
+    sigaction(SIGUSR1, &Act, &Old);
+  }
+  ~TLookerSet() { sigaction(SIGUSR1, &Old, nullptr); }
+  TLookerSet(const TLookerSet&) = delete;
+  TLookerSet& operator=(const TLookerSet&) = delete;
+  static std::string Seen() { return SeenLen < 0 ? "(not looked at)" : std::string(SeenBytes, SeenLen); }
+
+ private:
+  std::string Name;
+  struct sigaction Old {};
+};
+
+// The clone of a save in place: where it works the file is whole new;
+// where the file system cannot clone into the file (EOPNOTSUPP, EXDEV,
+// EINVAL) room is reserved and the bytes written instead; any other
+// failure fails the save with the file as it was. On a tmpfs, with the
+// clone's answer planted.
+TEST_F(SafeWriteTest, AFailedCloneFallsBackOnlyWhereTheFileSystemCannotClone) {
+  no_clone_disk::TNoCloneDir NoClone;
+  std::string Why;
+  if (!NoClone.Make(Dir, Why)) GTEST_SKIP() << Why;
+  struct Case {
+    int Err;
+    bool Ok;
+  };
+  const Case Cases[] = {
+      {EOPNOTSUPP, true}, {EXDEV, true}, {EINVAL, true}, {ENOTTY, true},
+      {ENOSPC, false},    {EIO, false},  {EDQUOT, false}, {EPERM, false},
+  };
+  const std::string Name = NoClone.Dir + "pic.tvl", Second = NoClone.Dir + "second.tvl";
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(std::strerror(C.Err));
+    PutLinked(Name, Second, kOldLong);
+    int Clones = 0;
+    TSafeWriteSeams Seams;
+    Seams.Clone = [&](int, int, off_t) { return ++Clones, errno = C.Err, -1; };
+    {
+      const TSeamsSet Set(Seams);
+      EXPECT_EQ(WriteFileSafely(Name, kNew), C.Ok);
+    }
+    EXPECT_EQ(Clones, 1);
+    const std::string& Want = C.Ok ? kNew : kOldLong;
+    EXPECT_TRUE(ReadAll(Name) == Want) << (C.Ok ? "new" : "old") << " wanted";
+    EXPECT_TRUE(ReadAll(Second) == Want) << (C.Ok ? "new" : "old") << " wanted";
+    EXPECT_EQ(TemporaryFiles(NoClone.Dir), std::vector<std::string>{});
+  }
+}
+
+// Where a save in place takes each of its ways: a directory on a file
+// system that cannot clone (Reserved: the reserved write) and one on a
+// btrfs (Cloned: the clone), under Under; either is empty where it cannot
+// be had here, and Why then says why.
+struct TBothWays {
+  no_clone_disk::TNoCloneDir NoClone;
+  small_disks::TBtrfsDisk Disk;
+  std::string Reserved, Cloned, Why;
+
+  explicit TBothWays(const std::string& Under) {
+    std::string NoCloneWhy, BtrfsWhy;
+    if (NoClone.Make(Under, NoCloneWhy)) Reserved = NoClone.Dir;
+    const std::string Mount = Under + "btrfs";
+    if (mkdir(Mount.c_str(), 0755) == 0 && Disk.MountOn(Mount, BtrfsWhy, 128)) Cloned = Mount + "/";
+    Why = NoCloneWhy + (NoCloneWhy.empty() || BtrfsWhy.empty() ? "" : "; ") + BtrfsWhy;
+  }
+};
+
+// A signal that comes between the clone (or the write) and the cut acts
+// only once the file is whole: its handler sees the whole new file, not
+// the new bytes followed by zeros or the old tail. On a file system that
+// cannot clone (the reserved write) and on btrfs (the clone).
+TEST_F(SafeWriteTest, ASignalBetweenTheNewBytesAndTheCutActsOnceTheFileIsWhole) {
+  const TBothWays Ways(Dir);
+  if (Ways.Reserved.empty() && Ways.Cloned.empty()) GTEST_SKIP() << Ways.Why;
+  for (const std::string& Where : {Ways.Reserved, Ways.Cloned}) {
+    if (Where.empty()) continue;
+    SCOPED_TRACE(Where);
+    const std::string Name = Where + "pic.tvl", Second = Where + "second.tvl";
+    PutLinked(Name, Second, kOldLong);
+    bool Reserved = false;
+    TSafeWriteSeams Seams;
+    Seams.Reserve = [&](int Fd, off_t Len) { return Reserved = true, fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, Len); };
+    Seams.BeforeCut = [](int) { raise(SIGUSR1); };
+    {
+      const TLookerSet Looker(Name);
+      const TSeamsSet Set(Seams);
+      EXPECT_TRUE(WriteFileSafely(Name, kNew));
+      EXPECT_EQ(TLookerSet::Seen(), kNew);
+    }
+    EXPECT_EQ(Reserved, Where == Ways.Reserved);
+    EXPECT_EQ(ReadAll(Name), kNew);
+    EXPECT_EQ(ReadAll(Second), kNew);
+  }
+}
+
+// A file the user may write but not read (mode 0200, hard-linked) is saved
+// in place, opened for writing only: the save reads nothing of it.
+TEST_F(SafeWriteTest, AWriteOnlyFileIsSavedInPlace) {
+  no_clone_disk::TNoCloneDir NoClone;
+  std::string Why;
+  const bool HasNoClone = NoClone.Make(Dir, Why);
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  for (const std::string& Where : {Dir, HasNoClone ? NoClone.Dir : ""}) {
+    if (Where.empty()) continue;
+    SCOPED_TRACE(Where);
+    const std::string Name = Where + "pic.tvl", Second = Where + "second.tvl";
+    PutLinked(Name, Second, kOldLong);
+    ordinary_user::GiveToOrdinaryUser(Name);
+    ASSERT_EQ(chmod(Name.c_str(), 0200), 0);
+    ordinary_user::RunAsOrdinaryUser([&] {
+      ASSERT_LT(open(Name.c_str(), O_RDONLY), 0) << "the file must not be readable";
+      EXPECT_TRUE(WriteFileSafely(Name, kNew));
+    });
+    ASSERT_EQ(chmod(Name.c_str(), 0600), 0);
+    EXPECT_EQ(ReadAll(Name), kNew);
+    EXPECT_EQ(ReadAll(Second), kNew);
+  }
+}
+
+// A file system that keeps no extended attributes at all (listing them
+// gives ENOTSUP) is no reason not to replace a file.
+TEST_F(SafeWriteTest, AFileSystemWithoutAttributesStillReplacesTheFile) {
+  const std::string Name = Path("pic.ans");
+  WriteAll(Name, "old");
+  struct stat Before {};
+  ASSERT_EQ(stat(Name.c_str(), &Before), 0);
+  TSafeWriteSeams Seams;
+  Seams.ListAttributes = [](const char*, int, char*, std::size_t) { return errno = ENOTSUP, ssize_t{-1}; };
+  {
+    const TSeamsSet Set(Seams);
+    EXPECT_TRUE(WriteFileSafely(Name, "new"));
+  }
+  struct stat After {};
+  ASSERT_EQ(stat(Name.c_str(), &After), 0);
+  EXPECT_NE(After.st_ino, Before.st_ino);
+  EXPECT_EQ(ReadAll(Name), "new");
+  EXPECT_EQ(TemporaryFiles(Dir), std::vector<std::string>{});
+}
+
+// The lock of a save in place: held until the file is on the disk (during
+// its fsync another open of the file cannot take it), and a lock another
+// holds is waited for a short while, so a save that comes just after
+// another is written.
+TEST_F(SafeWriteTest, TheLockIsHeldThroughTheFsyncAndWaitedForAShortWhile) {
+  const std::string Name = Path("pic.tvl"), Second = Path("second.tvl");
+  PutLinked(Name, Second, kOldLong);
+  int Syncs = 0, Locked = 0;
+  TSafeWriteSeams Seams;
+  Seams.Sync = [&](int Fd) {
+    ++Syncs;
+    const int Other = open(Name.c_str(), O_RDONLY);
+    if (Other >= 0 && flock(Other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ++Locked;
+    if (Other >= 0) close(Other);
+    return fsync(Fd);
+  };
+  {
+    const TSeamsSet Set(Seams);
+    EXPECT_TRUE(WriteFileSafely(Name, kNew));
+  }
+  EXPECT_EQ(Syncs, 1);
+  EXPECT_EQ(Locked, 1);
+  EXPECT_EQ(ReadAll(Second), kNew);
+
+  PutLinked(Name, Second, kOldLong);
+  const int Holder = open(Name.c_str(), O_RDONLY);
+  ASSERT_GE(Holder, 0);
+  ASSERT_EQ(flock(Holder, LOCK_EX), 0);
+  std::thread LetGo([Holder] {
+    usleep(200 * 1000);
+    close(Holder);
+  });
+  EXPECT_TRUE(WriteFileSafely(Name, kNew));
+  LetGo.join();
+  EXPECT_EQ(ReadAll(Name), kNew);
+  EXPECT_EQ(ReadAll(Second), kNew);
+}
+
+// A save that waited for the lock takes the file as it is once it has the
+// lock, not as it was before the wait: here the file was changed meanwhile
+// (shorter, another mode), and this save then fails. The file is left as
+// it was changed: not made longer again with NUL bytes up to the length
+// seen before the wait, nor given back the mode seen then. For the
+// reserved write (its reservation fails) and the clone (it fails).
+TEST_F(SafeWriteTest, ASaveThatWaitedForTheLockTakesTheFileAsItIsOnceLocked) {
+  no_clone_disk::TNoCloneDir NoClone;
+  std::string Why;
+  if (!NoClone.Make(Dir, Why)) GTEST_SKIP() << Why;
+  const std::string Name = NoClone.Dir + "pic.tvl", Second = NoClone.Dir + "second.tvl";
+  const std::string Before(21560, 'o'), Meanwhile(8135, 'A');
+  for (const bool Clone : {false, true}) {
+    SCOPED_TRACE(Clone ? "the clone fails" : "the reservation fails");
+    PutLinked(Name, Second, Before);
+    ASSERT_EQ(chmod(Name.c_str(), 0644), 0);
+    const int Holder = open(Name.c_str(), O_RDWR);
+    ASSERT_GE(Holder, 0);
+    ASSERT_EQ(flock(Holder, LOCK_EX), 0);
+    std::thread Other([&] {
+      usleep(300 * 1000);
+      const bool Done = ftruncate(Holder, 0) == 0 && pwrite(Holder, Meanwhile.data(), Meanwhile.size(), 0) ==
+                                                          static_cast<ssize_t>(Meanwhile.size()) &&
+                        fchmod(Holder, 0640) == 0;
+      EXPECT_TRUE(Done);
+      close(Holder);
+    });
+    TSafeWriteSeams Seams;
+    auto Full = [](auto...) { return errno = ENOSPC, -1; };
+    if (Clone)
+      Seams.Clone = Full;
+    else
+      Seams.Reserve = Full;
+    {
+      const TSeamsSet Set(Seams);
+      EXPECT_FALSE(WriteFileSafely(Name, std::string(30000, 'n')));
+    }
+    Other.join();
+    EXPECT_TRUE(ReadAll(Name) == Meanwhile) << ReadAll(Name).size() << " bytes";
+    EXPECT_TRUE(ReadAll(Second) == Meanwhile) << ReadAll(Second).size() << " bytes";
+    struct stat St {};
+    ASSERT_EQ(stat(Name.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0640u);
+  }
+}
+
+// The file written in place is the one chosen, device and inode: another
+// file system's file with the same inode number, put over the name
+// between the choice and the open (a bind mount), is left alone, and so is
+// the one chosen.
+TEST_F(SafeWriteTest, AFileOfTheSameInodeNumberOnAnotherDiskIsLeftAlone) {
+  if (!ordinary_user::RunningAsRoot()) GTEST_SKIP() << "mounting file systems needs root";
+  const std::string A = Path("a"), B = Path("b");
+  small_disks::TMounted MountedA, MountedB, Bound;
+  for (const std::string& D : {A, B}) {
+    ASSERT_EQ(mkdir(D.c_str(), 0755), 0);
+    if (mount("tarvello-test", D.c_str(), "tmpfs", 0, "size=1m") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    (D == A ? MountedA : MountedB).Set(D);
+  }
+  const std::string Name = A + "/pic.tvl", Second = A + "/second.tvl", Theirs = B + "/pic.tvl";
+  WriteAll(Name, "old");
+  WriteAll(Theirs, "theirs");
+  ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+  struct stat Mine {}, Other {};
+  ASSERT_EQ(stat(Name.c_str(), &Mine), 0);
+  ASSERT_EQ(stat(Theirs.c_str(), &Other), 0);
+  if (Mine.st_ino != Other.st_ino) GTEST_SKIP() << "the two first files have different inode numbers here";
+  TSafeWriteSeams Seams;
+  Seams.BeforeOpen = [&](const std::string& Target) {
+    ASSERT_EQ(mount(Theirs.c_str(), Target.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    Bound.Set(Target);
+  };
+  {
+    const TSeamsSet Set(Seams);
+    EXPECT_FALSE(WriteFileSafely(Name, "new"));
+  }
+  EXPECT_EQ(ReadAll(Theirs), "theirs");
+  Bound.Release();
+  EXPECT_EQ(ReadAll(Name), "old");
+  EXPECT_EQ(ReadAll(Second), "old");
+}
+
+// A POSIX ACL as the system keeps it in an extended attribute: the
+// version, then entries of tag, permissions and id, in tag order.
+std::string AclBytes(std::initializer_list<std::array<unsigned, 3>> Entries) {
+  std::string Out;
+  auto Put = [&](unsigned V, int Bytes) {
+    for (int I = 0; I < Bytes; ++I) Out += static_cast<char>((V >> (8 * I)) & 0xff);
+  };
+  Put(2, 4);
+  for (const auto& [Tag, Perm, Id] : Entries) {
+    Put(Tag, 2);
+    Put(Perm, 2);
+    Put(Id, 4);
+  }
+  return Out;
+}
+constexpr unsigned kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20, kNoId = ~0u;
+
+// Every extended attribute of Name (no link followed) that the caller can
+// see, with its value, in name order.
+std::map<std::string, std::string> AttributesOf(const std::string& Name) {
+  std::map<std::string, std::string> Out;
+  char Names[4096];
+  const ssize_t N = llistxattr(Name.c_str(), Names, sizeof Names);
+  for (ssize_t At = 0; At < N;) {
+    const std::string Key(Names + At);
+    At += static_cast<ssize_t>(Key.size()) + 1;
+    char Value[4096];
+    const ssize_t V = lgetxattr(Name.c_str(), Key.c_str(), Value, sizeof Value);
+    Out[Key] = V < 0 ? "(unreadable)" : std::string(Value, static_cast<std::size_t>(V));
+  }
+  return Out;
+}
+
+// A file replaced in a directory with a default ACL has the old file's
+// attributes, its access ACL (or none) among them, and not what the
+// default ACL gave the fresh file; saved by root and by the file's owner.
+TEST_F(SafeWriteTest, AReplacedFileHasExactlyTheOldFilesAclAndAttributes) {
+  // The directory's default ACL: user 1 may read and write what is made in it.
+  const std::string Default = AclBytes({{kUserObj, 6, kNoId}, {kUser, 6, 1}, {kGroupObj, 4, kNoId},
+                                        {kMask, 6, kNoId}, {kOther, 4, kNoId}});
+  const std::string OwnAcl = AclBytes({{kUserObj, 6, kNoId}, {kUser, 4, 2}, {kGroupObj, 6, kNoId},
+                                       {kMask, 6, kNoId}, {kOther, 4, kNoId}});
+  struct Case {
+    const char* What;
+    bool ByOwner;          // saved by the file's owner, an ordinary user
+    const std::string* Acl;  // the old file's own access ACL, or none
+  };
+  const Case Cases[] = {
+      {"no ACL, saved by root", false, nullptr},
+      {"no ACL, saved by its owner", true, nullptr},
+      {"an ACL of its own, saved by root", false, &OwnAcl},
+      {"an ACL of its own, saved by its owner", true, &OwnAcl},
+  };
+  const std::string Shared = Path("shared"), Name = Shared + "/pic.ans";
+  ASSERT_EQ(mkdir(Shared.c_str(), 0775), 0);
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  ordinary_user::GiveToOrdinaryUser(Shared);
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    removexattr(Shared.c_str(), "system.posix_acl_default");
+    unlink(Name.c_str());
+    WriteAll(Name, "old");
+    ordinary_user::GiveToOrdinaryUser(Name);
+    ASSERT_EQ(chmod(Name.c_str(), 0664), 0);
+    if (C.Acl) {
+      ASSERT_EQ(setxattr(Name.c_str(), "system.posix_acl_access", C.Acl->data(), C.Acl->size(), 0), 0)
+          << std::strerror(errno);
+    }
+    if (setxattr(Shared.c_str(), "system.posix_acl_default", Default.data(), Default.size(), 0) != 0)
+      GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+    const auto Before = AttributesOf(Name);
+    struct stat Was {};
+    ASSERT_EQ(stat(Name.c_str(), &Was), 0);
+    if (C.ByOwner)
+      ordinary_user::RunAsOrdinaryUser([&] { EXPECT_TRUE(WriteFileSafely(Name, "new")); });
+    else
+      EXPECT_TRUE(WriteFileSafely(Name, "new"));
+    struct stat Now {};
+    ASSERT_EQ(stat(Name.c_str(), &Now), 0);
+    EXPECT_NE(Now.st_ino, Was.st_ino);  // replaced
+    EXPECT_EQ(ReadAll(Name), "new");
+    EXPECT_EQ(AttributesOf(Name), Before);
+    EXPECT_EQ(Now.st_mode & 07777, Was.st_mode & 07777);
+  }
+}
+
+// An ordinary user's own set-user-id file, hard-linked, saved in place:
+// a save that fails once the file has changed (a reservation that fails
+// and is given back, a write that fails) leaves its mode as it was, and a
+// signal that comes during the write acts only once the mode is back.
+TEST_F(SafeWriteTest, AnInPlaceSaveGivesTheSetIdBitsBackOnEveryWayOut) {
+  no_clone_disk::TNoCloneDir NoClone;
+  std::string Why;
+  if (!NoClone.Make(Dir, Why)) GTEST_SKIP() << Why;
+  ordinary_user::GiveToOrdinaryUser(Dir);
+  ordinary_user::GiveToOrdinaryUser(NoClone.Dir);
+  const std::string Name = NoClone.Dir + "pic.tvl", Second = NoClone.Dir + "second.tvl";
+  struct Case {
+    const char* What;
+    std::function<void(TSafeWriteSeams&)> Plant;
+    bool Ok;
+  };
+  // A reservation that takes part of the room (which clears the set-id
+  // bits), then finds the disk full.
+  auto PartReserved = [](int Fd, off_t) { return fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, 4096), errno = ENOSPC, -1; };
+  const Case Cases[] = {
+      {"a reservation that fails", [&](TSafeWriteSeams& S) { S.Reserve = PartReserved; }, false},
+      {"a write that fails",
+       [](TSafeWriteSeams& S) {
+         S.WriteAt = [](int Fd, const void* Buf, std::size_t, off_t At) {
+           return pwrite(Fd, Buf, 1, At), errno = EIO, ssize_t{-1};
+         };
+       },
+       false},
+      {"a signal during the write",
+       [](TSafeWriteSeams& S) {
+         S.WriteAt = [](int Fd, const void* Buf, std::size_t Count, off_t At) {
+           raise(SIGUSR1);
+           return pwrite(Fd, Buf, Count, At);
+         };
+       },
+       true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    PutLinked(Name, Second, kOldLong);
+    ordinary_user::GiveToOrdinaryUser(Name);
+    ASSERT_EQ(chmod(Name.c_str(), 04755), 0);
+    ordinary_user::RunAsOrdinaryUser([&] {
+      TSafeWriteSeams Seams;
+      C.Plant(Seams);
+      const TLookerSet Looker(Name);
+      const TSeamsSet Set(Seams);
+      EXPECT_EQ(WriteFileSafely(Name, kNew), C.Ok);
+      if (SeenLen >= 0) {
+        EXPECT_EQ(SeenMode, 04755u);
+        EXPECT_EQ(TLookerSet::Seen(), kNew);
+      }
+    });
+    struct stat St {};
+    ASSERT_EQ(stat(Name.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 04755u);
+    if (!C.Ok) {
+      EXPECT_EQ(ReadAll(Name).size(), kOldLong.size());
+    }
+  }
+}
+
+// A shorter picture saved over a file far larger than any memory (64 GiB,
+// sparse, hard-linked so that it is written in place, and larger than the
+// disk): the old content is never read, the save is written and both
+// names hold the new picture. On the disk TMPDIR is on, on a tmpfs, and on
+// a btrfs (the clone), where a file marked No_COW, whose blocks are
+// overwritten where they are and cannot be cloned into, is saved too.
+TEST_F(SafeWriteTest, AShortPictureOverAHugeFileIsSavedWithoutReadingTheFile) {
+  const TBothWays Ways(Dir);
+  if (!Ways.Why.empty()) std::printf("not every way here: %s\n", Ways.Why.c_str());
+  constexpr off_t kHuge = off_t{64} << 30;
+  const std::string New(8135, 'N');
+  struct Case {
+    std::string Where;
+    bool NoCow;
+  };
+  const Case Cases[] = {{Dir, false}, {Ways.Reserved, false}, {Ways.Cloned, false}, {Ways.Cloned, true}};
+  for (const Case& C : Cases) {
+    if (C.Where.empty()) continue;
+    SCOPED_TRACE(C.Where + (C.NoCow ? " No_COW" : ""));
+    const std::string Name = C.Where + "huge.tvl", Second = C.Where + "second.tvl";
+    unlink(Name.c_str());
+    unlink(Second.c_str());
+    const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(Fd, 0);
+    if (C.NoCow) {
+      int Flags = 0;
+      ASSERT_EQ(ioctl(Fd, FS_IOC_GETFLAGS, &Flags), 0);
+      Flags |= FS_NOCOW_FL;
+      ASSERT_EQ(ioctl(Fd, FS_IOC_SETFLAGS, &Flags), 0) << std::strerror(errno);
+    }
+    ASSERT_EQ(pwrite(Fd, "old", 3, 0), 3);
+    const bool Sized = ftruncate(Fd, kHuge) == 0;
+    close(Fd);
+    if (!Sized) {
+      std::printf("%s takes no file of 64 GiB\n", C.Where.c_str());
+      continue;
+    }
+    ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
+    const bool Ok = WriteFileSafely(Name, New);
+    EXPECT_TRUE(Ok);
+    // A file left at 64 GiB is not read whole here either.
+    if (Ok) {
+      EXPECT_TRUE(ReadAll(Name) == New);
+      EXPECT_TRUE(ReadAll(Second) == New);
+    }
+    EXPECT_EQ(TemporaryFiles(C.Where), std::vector<std::string>{});
+    unlink(Name.c_str());
+    unlink(Second.c_str());
+  }
+}
+
+// A hard-linked file in an overlay over a btrfs (how container storage
+// stacks on a disk) is saved by a clone, as on the btrfs itself: no room
+// is reserved, and on a nearly full disk both names hold the whole old
+// file (the save failed) or the whole new one.
+TEST_F(SafeWriteTest, AnInPlaceSaveThroughAnOverlayOverBtrfsClones) {
+  const std::string Mount = Path("btrfs"), Merged = Path("merged");
+  ASSERT_EQ(mkdir(Mount.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Merged.c_str(), 0755), 0);
+  small_disks::TBtrfsDisk Disk;
+  std::string Why;
+  if (!Disk.MountOn(Mount, Why, 128)) GTEST_SKIP() << Why;
+  for (const char* D : {"/lower", "/upper", "/work"}) ASSERT_EQ(mkdir((Mount + D).c_str(), 0755), 0);
+  const std::string Options = "lowerdir=" + Mount + "/lower,upperdir=" + Mount + "/upper,workdir=" + Mount + "/work";
+  if (mount("overlay", Merged.c_str(), "overlay", 0, Options.c_str()) != 0)
+    GTEST_SKIP() << "cannot mount an overlay here: " << std::strerror(errno);
+  small_disks::TMounted Overlay(Merged);
+  std::string Old(21560, 'o');
+  for (std::size_t I = 0; I < Old.size(); ++I) Old[I] = static_cast<char>('a' + I % 26);
+  const std::string New(8135, 'N');
+  const std::string Name = Merged + "/pic.tvl", Second = Merged + "/second.tvl", Filler = Mount + "/filler";
+  PutLinked(Name, Second, Old);
+  const long long Takes = small_disks::RoomOn(Filler);
+  // Room enough (8 MB) first: the save must be written.
+  for (const long long Free : {8LL << 20, 16384LL, 4096LL}) {
+    SCOPED_TRACE(std::to_string(Free) + " bytes free");
+    PutLinked(Name, Second, Old);
+    sync();
+    small_disks::FillLeaving(Filler, Takes, Free);
+    bool Reserved = false;
+    TSafeWriteSeams Seams;
+    Seams.Reserve = [&](int Fd, off_t Len) { return Reserved = true, fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, Len); };
+    bool Ok = false;
+    {
+      const TSeamsSet Set(Seams);
+      Ok = WriteFileSafely(Name, New);
+    }
+    EXPECT_FALSE(Reserved);
+    if (Free == 8LL << 20) {
+      EXPECT_TRUE(Ok);
+    }
+    const std::string& Want = Ok ? New : Old;
+    EXPECT_TRUE(ReadAll(Name) == Want) << (Ok ? "new" : "old") << " wanted";
+    EXPECT_TRUE(ReadAll(Second) == Want) << (Ok ? "new" : "old") << " wanted";
+    unlink(Filler.c_str());
+  }
+  EXPECT_EQ(TemporaryFiles(Merged), std::vector<std::string>{});
 }
 
 }  // namespace
