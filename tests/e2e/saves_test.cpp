@@ -825,10 +825,10 @@ TEST_F(SavesWhoseFsyncFails, SayErrorWritingFileAndKeepTheOldFileThroughATempora
 }
 
 // Two editors save one hard-linked native file at once: the first (under
-// strace, each cut held up for 5 seconds) is held just before it cuts the
-// file, while the second saves ANSI to the same name. The second waits a
-// short while, then says it failed and changes nothing; the first ends
-// whole: both names hold its picture.
+// strace, each cut held up for 5 seconds) is held just before a cut, while
+// the second saves ANSI to the same name. The second waits a short while,
+// then says it failed and changes nothing; the first ends whole: both
+// names hold its picture.
 class TwoEditorsSaveOneFile : public SavesInPlaceHeldUp {
  protected:
   TPtyTerminal Other;
@@ -868,8 +868,11 @@ TEST_F(TwoEditorsSaveOneFile, LeaveOneWholePictureUnderBothNames) {
   // The second editor's save, while the first holds the file.
   Other.Write(kEnter);
   ASSERT_TRUE(Other.WaitForText("Error Writing File!", 3 * pty::kWaitMs)) << Other.Dump();
-  // The first one ends its save whole.
-  ASSERT_TRUE(T.WaitUntil([&] { return SystemCall() != SYS_ftruncate; }, 4 * pty::kWaitMs)) << T.Dump();
+  // The first one ends its save whole: it waits for a key again once every
+  // cut it makes (the clone's scratch file has one of its own) is done.
+  ASSERT_TRUE(T.WaitUntil([&] { return system_calls::WaitsWithoutEnd(system_calls::SystemCallOf(Editor)); },
+                          3 * 5000 + pty::kWaitMs))
+      << T.Dump();
   Quiet();
   EXPECT_FALSE(T.ScreenContains("Error Writing File!")) << T.Dump();
   const std::string After = T.ReadFile("pic.tvl");
