@@ -627,7 +627,7 @@ TEST_F(SavesOfSetIdFilesAsAnOrdinaryUser, KeepTheirBits) {
 }
 
 // The ordinary user's own hard-linked native file, set-id (04755), on a
-// tmpfs of its own, saved over in place by the editor run as that user:
+// tmpfs, saved over in place by the editor run as that user:
 // on a full disk (the save fails), or with a SIGTERM sent while strace
 // holds up the write of the new bytes over the old ones (the signal acts
 // once the file is whole). Either way the file is left whole, old or new,
@@ -643,21 +643,32 @@ void PrintTo(const TSetIdCase& C, std::ostream* Out) { *Out << C.Name; }
 class SavesOfASetIdFileInPlaceAsAnOrdinaryUser : public Saves, public ::testing::WithParamInterface<TSetIdCase> {
  protected:
   std::string Old;
+  std::string Where;  // the directory of the file, ending in "/"
   pid_t Editor = -1;
   void SetUp() override {
     const TSetIdCase& C = GetParam();
     if (C.Signal && access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
     std::string Why;
-    if (!Disk.MountOn(T.Dir(), Why, C.Full ? 64 << 10 : 1 << 20)) GTEST_SKIP() << Why;
+    // A full disk is a small tmpfs of its own, mounted over the work
+    // directory; the write held up is on a disk that cannot clone (which an
+    // ordinary user can have too).
+    if (C.Full) {
+      if (!Disk.MountOn(T.Dir(), Why, 64 << 10)) GTEST_SKIP() << Why;
+      Where = T.Dir() + "/";
+    } else {
+      if (!NoClone.Make(T.Dir() + "/", Why)) GTEST_SKIP() << Why;
+      Where = NoClone.Dir;
+    }
     Old = std::string(C.Full ? 3080 : 200000, 'o');
-    T.WriteFile("linked.tvl", Old);
-    ASSERT_EQ(link((T.Dir() + "/linked.tvl").c_str(), (T.Dir() + "/second.tvl").c_str()), 0);
-    if (C.Full) small_disks::FillWhole(T.Dir() + "/filler");
-    ordinary_user::GiveToOrdinaryUser(T.Dir());
-    for (const auto& E : std::filesystem::directory_iterator(T.Dir()))
-      ordinary_user::GiveToOrdinaryUser(E.path().string());
+    T.WriteFile(Where + "linked.tvl", Old);
+    ASSERT_EQ(link((Where + "linked.tvl").c_str(), (Where + "second.tvl").c_str()), 0);
+    if (C.Full) small_disks::FillWhole(Where + "filler");
+    for (const std::string& Dir : {T.Dir() + "/", Where}) {
+      ordinary_user::GiveToOrdinaryUser(Dir);
+      for (const auto& E : std::filesystem::directory_iterator(Dir)) ordinary_user::GiveToOrdinaryUser(E.path().string());
+    }
     // Set after the file was given to the user, which clears the bits.
-    ASSERT_EQ(chmod((T.Dir() + "/linked.tvl").c_str(), 04755), 0);
+    ASSERT_EQ(chmod((Where + "linked.tvl").c_str(), 04755), 0);
     std::vector<std::string> Cmd = ordinary_user::AsOrdinaryUser(TARVELLO_BIN);
     if (C.Signal)
       Cmd.insert(Cmd.begin(), {"/usr/bin/strace", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
@@ -670,17 +681,18 @@ class SavesOfASetIdFileInPlaceAsAnOrdinaryUser : public Saves, public ::testing:
   }
   mode_t ModeOf(const std::string& Name) const {
     struct stat St {};
-    return stat((T.Dir() + "/" + Name).c_str(), &St) == 0 ? St.st_mode & 07777 : 0;
+    return stat((Where + Name).c_str(), &St) == 0 ? St.st_mode & 07777 : 0;
   }
 
  private:
   small_disks::TTmpfsDisk Disk;
+  no_clone_disk::TNoCloneDir NoClone;
 };
 
 TEST_P(SavesOfASetIdFileInPlaceAsAnOrdinaryUser, LeavesTheWholeFileAndItsSetIdBit) {
   const TSetIdCase& C = GetParam();
   TypeTo("New", 4, 1);
-  SaveFileOver("linked.tvl");
+  SaveFileOver(Where + "linked.tvl");
   if (C.Signal) {
     ASSERT_TRUE(T.WaitUntil([&] { return system_calls::SystemCallOf(Editor).Number == SYS_pwrite64; },
                             3 * pty::kWaitMs))
@@ -690,15 +702,16 @@ TEST_P(SavesOfASetIdFileInPlaceAsAnOrdinaryUser, LeavesTheWholeFileAndItsSetIdBi
   } else {
     ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
   }
-  const std::string After = T.ReadFile("linked.tvl");
+  const std::string After = T.ReadFile(Where + "linked.tvl");
   if (C.Full) {
     EXPECT_TRUE(After == Old) << Against(After, Old);
   } else {
     EXPECT_TRUE(IsTheNewPicture(After)) << After.size();
   }
-  EXPECT_TRUE(T.ReadFile("second.tvl") == After) << Against(T.ReadFile("second.tvl"), After);
+  EXPECT_TRUE(T.ReadFile(Where + "second.tvl") == After) << Against(T.ReadFile(Where + "second.tvl"), After);
   EXPECT_EQ(ModeOf("linked.tvl"), 04755u);
   EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  EXPECT_EQ(DotFiles(Where), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SavesOfASetIdFileInPlaceAsAnOrdinaryUser,
