@@ -2,15 +2,28 @@
 // files one after another, and files of a given number of lines cut from
 // them. The corpus is read from
 // TARVELLO_CORPUS; without it the texts are empty and the benchmarks that
-// need them skip.
+// need them skip. Also where the benchmarks make their scratch
+// directories: under TMPDIR (else /tmp), so that a run can be checked for
+// what it leaves behind.
 #pragma once
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 namespace bench_art {
+
+// A fresh directory named Prefix and six random characters under TMPDIR
+// (else /tmp); empty when none can be made.
+inline std::string MakeScratchDir(const std::string& Prefix) {
+  const char* Tmp = std::getenv("TMPDIR");
+  std::string Template = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/" + Prefix + "XXXXXX";
+  return mkdtemp(Template.data()) ? Template : std::string();
+}
 
 // The bytes of one corpus file (a path below the corpus), empty without it.
 inline std::string CorpusFile(const std::string& Path) {

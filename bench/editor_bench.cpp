@@ -65,15 +65,14 @@ class TRepeatKey : public TInputSource {
 class TBenchEditor {
  public:
   explicit TBenchEditor(TInputSource* Keys) {
-    char Template[] = "/tmp/tarvello-bench-XXXXXX";
     // Without a scratch directory of its own the editor would write its
     // undo files where the run happens to be, and the clean-up would remove
     // a directory that is not its own: nothing is measured.
-    if (mkdtemp(Template) == nullptr) {
+    Dir = bench_art::MakeScratchDir("tarvello-bench-");
+    if (Dir.empty()) {
       std::perror("tarvello_bench: no scratch directory");
       std::exit(1);
     }
-    Dir = Template;
     OldDir = std::filesystem::current_path();
     std::filesystem::current_path(Dir);
     ConsoleInit(80, 25);
@@ -259,8 +258,8 @@ class TPtyEditor {
     Master = posix_openpt(O_RDWR | O_NOCTTY);
     if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return false;
     const std::string SlaveName = ptsname(Master);
-    char Template[] = "/tmp/tarvello-pty-XXXXXX";
-    Dir = mkdtemp(Template) ? Template : "/tmp";
+    Dir = bench_art::MakeScratchDir("tarvello-pty-");
+    if (Dir.empty()) return false;
     Child = fork();
     if (Child == 0) {
       setsid();
@@ -345,7 +344,7 @@ class TPtyEditor {
       }
     }
     if (Master >= 0) close(Master);
-    if (!Dir.empty() && Dir != "/tmp") std::filesystem::remove_all(Dir);
+    if (!Dir.empty()) std::filesystem::remove_all(Dir);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "BenchArt.h"
 #include "m_Output.h"
 #include "wConsole.h"
 #include "wFileIO.h"
@@ -59,12 +60,11 @@ BENCHMARK(BM_TypeALineOfGlyphs)->Unit(benchmark::kMicrosecond);
 // byte, loaded and then grown to 20 MB with non-zero bytes behind it: each
 // typed "N" reads up to the end of the font's block, not into the 20 MB.
 void BM_TypeAGlyphWithoutEndFromAReplaced20MBCollection(benchmark::State& State) {
-  char Template[] = "/tmp/tarvello-bench-XXXXXX";
-  if (mkdtemp(Template) == nullptr) {
+  const std::string Dir = bench_art::MakeScratchDir("tarvello-bench-"), File = Dir + "/big.tdf";
+  if (Dir.empty()) {
     State.SkipWithError("no temporary directory");
     return;
   }
-  const std::string Dir = Template, File = Dir + "/big.tdf";
   std::string Bytes(reinterpret_cast<const char*>(EmptyFontFileBytes("Big", FontBlock).data()), 233);
   const std::size_t N = TdfSignatureSize + 25 + ('N' - 33) * 2;
   Bytes[N] = Bytes[N + 1] = 0;     // "N" at offset 0

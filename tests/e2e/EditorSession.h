@@ -2,7 +2,6 @@
 // the keys a user types and the waits that tell the editor is done with them.
 #pragma once
 
-#include <sys/mount.h>
 #include <termios.h>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 
 #include "PtyTerminal.h"
 #include "SmallDisks.h"
+#include "SystemCalls.h"
 
 namespace editor_e2e {
 
@@ -93,24 +93,20 @@ inline std::vector<std::string> DotFiles(const std::string& Dir) {
   return Found;
 }
 
-// Base, an editor session, with its work directory on a small filesystem
-// (64 KB) of its own; the test is skipped only when the system refuses the
+// Base, an editor session, with its work directory on a tmpfs of its own
+// (64 KB unless said); the test is skipped only when the system refuses the
 // mount.
-template <class Base>
+template <class Base, long long Bytes = 64 << 10>
 class OnASmallFilesystem : public Base {
  protected:
   void SetUp() override {
-    if (mount("tarvello-test", this->T.Dir().c_str(), "tmpfs", 0, "size=64k") != 0)
-      GTEST_SKIP() << "cannot mount a small filesystem here: " << std::strerror(errno);
-    Mounted = true;
+    std::string Why;
+    if (!Disk.MountOn(this->T.Dir(), Why, Bytes)) GTEST_SKIP() << Why;
     Base::SetUp();
-  }
-  void TearDown() override {
-    if (Mounted) umount2(this->T.Dir().c_str(), MNT_DETACH);
   }
 
  private:
-  bool Mounted = false;
+  small_disks::TTmpfsDisk Disk;
 };
 
 // Base, an editor session, with its work directory on a btrfs of 128 MB
@@ -128,22 +124,6 @@ class OnABtrfsDisk : public Base {
  private:
   small_disks::TBtrfsDisk Disk;
 };
-
-// Writes the file Path until its filesystem takes not one byte more.
-inline void FillFilesystem(const std::string& Path) {
-  std::string Filler(4096, 'f');
-  FILE* F = std::fopen(Path.c_str(), "wb");
-  ASSERT_NE(F, nullptr) << Path;
-  while (std::fwrite(Filler.data(), 1, Filler.size(), F) == Filler.size()) {
-  }
-  std::fclose(F);
-  FILE* G = std::fopen(Path.c_str(), "ab");
-  if (G != nullptr) {
-    while (std::fputc('f', G) != EOF && std::fflush(G) == 0) {
-    }
-    std::fclose(G);
-  }
-}
 
 // A modified document is asked "Save File?" after the Yes to "Are you
 // sure?": No ends the program without saving. Waits for the end.
@@ -199,6 +179,24 @@ class EditorSession : public ::testing::Test {
   }
 
   void ExitEditor() { ExitThroughTheQuestion(T); }
+
+  // Waits (at most a while, and without failing) until the editor is done
+  // with every key typed and waits for the next one with no time limit.
+  void WaitForTheKeyWait() {
+    const pid_t Editor = system_calls::TracedOrSelf(T.Pid());
+    T.WaitUntil([&] { return system_calls::WaitsWithoutEnd(system_calls::SystemCallOf(Editor)); });
+  }
+  // A lone Esc, which opens the menu bar, typed once the editor waits for
+  // a key; once it waits again, Keys, then waits until Done holds. (An Esc
+  // typed while the editor is still busy with what came before, a save that
+  // waits for the disk, would be read with the keys after it as one Alt
+  // key.)
+  void Menu(const std::string& Keys, const std::function<bool()>& Done) {
+    WaitForTheKeyWait();
+    T.WriteEsc();
+    WaitForTheKeyWait();
+    TypeUntil(Keys, Done);
+  }
 
   // Alt-O with the file's own name as the mask, so that it is the one
   // listed, then Enter on it. Unsaved work is asked "Save File?" first: No.

@@ -405,7 +405,7 @@ class BlockGlyphOnAFullDisk : public OnASmallFilesystem<BlockGlyph> {};
 TEST_F(BlockGlyphOnAFullDisk, AGlyphWhoseWriteFailsSaysSoAndKeepsTheCollection) {
   AskGlyphOfTheTopLeft();
   TypeUntil("\r", [&] { return T.ScreenContains("Press a Key"); });
-  FillFilesystem(T.Dir() + "/filler");
+  small_disks::FillWhole(T.Dir() + "/filler");
   TypeUntil("x", [&] { return T.ScreenContains("Error Writing File!"); });
   T.WaitForQuiet(150);
   EXPECT_TRUE(T.ScreenContains("Error Writing File!")) << "the box stays until a key\n" << T.Dump();

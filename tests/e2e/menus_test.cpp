@@ -80,11 +80,6 @@ const std::vector<std::string> FirstHelp = {"Create New File", "Add New Layer", 
 
 class Menus : public EditorSession {
  protected:
-  // A lone Esc, then the keys, then waits until Done holds.
-  void Menu(const std::string& Keys, const std::function<bool()>& Done) {
-    T.WriteEsc();
-    TypeUntil(Keys, Done);
-  }
   void Esc() { T.WriteEsc(); }
   bool Help(const std::string& Text) const { return T.Row(25).substr(4, Text.size()) == Text; }
   void ExpectRow(int X, int Y, const std::string& Text, int Attr, int KeyX, int KeyAttr) {

@@ -11,21 +11,35 @@
 // editor, a name typed from the root is taken as it is, a request to end
 // leaves no temporary file, and the settings file is written only as a
 // whole, never through a link and never larger than it is read.
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "EditorSession.h"
 #include "KeyBytes.h"
+#include "NoCloneDisk.h"
 #include "OrdinaryUser.h"
+#include "SystemCalls.h"
 #include "TdfBuilder.h"
 #include "wIniFile.h"
 
@@ -38,10 +52,6 @@ const std::string kClearField = keybytes::Ctrl('y');
 class Saves : public EditorSession {
  protected:
   bool Quiet() { return T.WaitForQuiet(80); }
-  void Menu(const std::string& Keys, const std::function<bool()>& Done) {
-    T.WriteEsc();
-    TypeUntil(Keys, Done);
-  }
   // The open dialog with the file's own name as the mask, then its entry.
   void OpenInDialog(const std::string& Name) {
     ASSERT_TRUE(T.WaitForText("File Mask")) << T.Dump();
@@ -364,15 +374,20 @@ TEST_F(SavesOverAFile, ASigtermDuringASaveLeavesNoTemporaryFile) {
 
 // The editor under strace, each write and cut of a file it makes in place
 // held up for a moment, so that a signal can be sent while a write is on.
+// The hard-linked file it saves is on a file system that cannot clone, so
+// that the new bytes are written over the old ones whatever TMPDIR is on.
 class SavesInPlaceHeldUp : public SavesOverAFile {
  protected:
   const std::string Old = std::string(200000, 'o');
   pid_t Editor = -1;
+  no_clone_disk::TNoCloneDir NoClone;
 
   void SetUp() override {
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-    T.WriteFile("pic.ans", Old);
-    ASSERT_EQ(link((T.Dir() + "/pic.ans").c_str(), (T.Dir() + "/second.ans").c_str()), 0);
+    std::string Why;
+    if (!NoClone.Make(T.Dir() + "/", Why)) GTEST_SKIP() << Why;
+    T.WriteFile(NoClone.Dir + "pic.ans", Old);
+    ASSERT_EQ(link((NoClone.Dir + "pic.ans").c_str(), (NoClone.Dir + "second.ans").c_str()), 0);
     ASSERT_TRUE(T.Start("/usr/bin/strace", {"-o", "/dev/null", "-e", "trace=fallocate,pwrite64,ftruncate,fsync", "-e",
                                             "inject=fallocate,pwrite64,ftruncate,fsync:delay_enter=300000",
                                             TARVELLO_BIN}));
@@ -382,16 +397,11 @@ class SavesInPlaceHeldUp : public SavesOverAFile {
   }
   // The editor is strace's child.
   void FindEditor() {
-    const std::string Children = T.ReadFile("/proc/" + std::to_string(T.Pid()) + "/task/" +
-                                            std::to_string(T.Pid()) + "/children");
-    Editor = std::atoi(Children.c_str());
-    ASSERT_GT(Editor, 0) << Children;
+    Editor = system_calls::FirstChildOf(T.Pid());
+    ASSERT_GT(Editor, 0);
   }
   // The number of the system call the editor is in now; -1 when it is in none.
-  long SystemCall() const {
-    const std::string Now = T.ReadFile("/proc/" + std::to_string(Editor) + "/syscall");
-    return Now.empty() || Now[0] == 'r' ? -1 : std::atol(Now.c_str());
-  }
+  long SystemCall() const { return system_calls::SystemCallOf(Editor).Number; }
 };
 
 // A SIGTERM while the new bytes are being written over the old ones waits
@@ -399,48 +409,186 @@ class SavesInPlaceHeldUp : public SavesOverAFile {
 // the longer old file.
 TEST_F(SavesInPlaceHeldUp, ASigtermWhileTheFileIsWrittenWaitsForTheWholeFile) {
   TypeTo("new", 4, 1);
-  SaveOver("pic.ans");
+  SaveOver(NoClone.Dir + "pic.ans");
   ASSERT_TRUE(T.WaitUntil([&] { return SystemCall() == SYS_pwrite64; }, 3 * pty::kWaitMs)) << T.Dump();
   ASSERT_EQ(kill(Editor, SIGTERM), 0);
   ASSERT_TRUE(T.WaitForExit(3 * pty::kWaitMs)) << T.Dump();
-  const std::string After = T.ReadFile("pic.ans");
+  const std::string After = T.ReadFile(NoClone.Dir + "pic.ans");
   EXPECT_NE(After.find("new"), std::string::npos) << After.size();
   EXPECT_EQ(After.find('o'), std::string::npos) << After.size();
-  EXPECT_EQ(T.ReadFile("second.ans"), After);
+  EXPECT_EQ(T.ReadFile(NoClone.Dir + "second.ans"), After);
+}
+
+// The native picture Save File writes of "New" typed at the top left.
+bool IsTheNewPicture(const std::string& File) {
+  return File.size() == 8135u && File.substr(128, 6) == "\x07" "N\x07" "e\x07" "w";
+}
+
+// How the file content Got stands to Want, in a line: their lengths and
+// where they first differ.
+std::string Against(const std::string& Got, const std::string& Want) {
+  std::size_t At = 0;
+  while (At < Got.size() && At < Want.size() && Got[At] == Want[At]) ++At;
+  return std::to_string(Got.size()) + " bytes against " + std::to_string(Want.size()) +
+         (Got == Want ? ", the same" : ", first unlike at byte " + std::to_string(At));
+}
+
+// The content of the file Path when it is small enough to read (a failed
+// save may leave a huge file as it was), else a line saying its size.
+std::string SmallFile(const std::string& Path) {
+  struct stat St {};
+  if (stat(Path.c_str(), &St) != 0) return "(no file)";
+  if (St.st_size > (1 << 20)) return "(" + std::to_string(St.st_size) + " bytes)";
+  std::ifstream In(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+// Hard-linked native files on a btrfs of 128 MB, each saved over in place
+// with a shorter picture: a sparse file far larger than the memory a save
+// may take (64 GB, with "old" at its start), and a file marked No_COW
+// while still empty, whose blocks are overwritten where they are and which
+// no clone can reach.
+class SavesInPlaceOnABtrfs : public OnABtrfsDisk<SavesOverAFile> {
+ protected:
+  bool NoCow = false;
+  void BeforeStart() override {
+    const std::string Sparse = T.Dir() + "/sparse.tvl";
+    T.WriteFile("sparse.tvl", "old");
+    ASSERT_EQ(truncate(Sparse.c_str(), 64LL << 30), 0) << std::strerror(errno);
+    ASSERT_EQ(link(Sparse.c_str(), (T.Dir() + "/sparse2.tvl").c_str()), 0);
+    const std::string Flat = T.Dir() + "/nocow.tvl";
+    T.WriteFile("nocow.tvl", "");
+    const int Fd = open(Flat.c_str(), O_RDONLY);
+    ASSERT_GE(Fd, 0);
+    int Flags = 0;
+    constexpr unsigned long kGetFlags = _IOR('f', 1, long), kSetFlags = _IOW('f', 2, long);
+    constexpr int kNoCow = 0x00800000;
+    if (ioctl(Fd, kGetFlags, &Flags) == 0) {
+      Flags |= kNoCow;
+      NoCow = ioctl(Fd, kSetFlags, &Flags) == 0 && ioctl(Fd, kGetFlags, &Flags) == 0 && (Flags & kNoCow) != 0;
+    }
+    close(Fd);
+    T.WriteFile("nocow.tvl", std::string(21560, 'o'));
+    ASSERT_EQ(link(Flat.c_str(), (T.Dir() + "/nocow2.tvl").c_str()), 0);
+  }
+};
+
+// Each save succeeds, both names hold the new picture and the editor runs on.
+TEST_F(SavesInPlaceOnABtrfs, AShorterPictureOverAHugeSparseFileOrANoCowFileIsSavedUnderBothNames) {
+  ASSERT_TRUE(NoCow) << "the btrfs took no No_COW mark";
+  TypeTo("New", 4, 1);
+  for (const auto& [Name, Second] : {std::pair{"nocow.tvl", "nocow2.tvl"}, std::pair{"sparse.tvl", "sparse2.tvl"}}) {
+    SCOPED_TRACE(Name);
+    struct stat Before {};
+    ASSERT_EQ(stat((T.Dir() + "/" + Name).c_str(), &Before), 0);
+    SaveFileOver(Name);
+    ASSERT_TRUE(T.WaitUntil([&] {
+      return !T.Running() || T.ScreenContains("Error Writing File!") || IsTheNewPicture(SmallFile(T.Dir() + "/" + Name));
+    })) << T.Dump();
+    Quiet();
+    ASSERT_TRUE(T.Running()) << T.Dump();
+    EXPECT_FALSE(T.ScreenContains("Error Writing File!")) << T.Dump();
+    const std::string After = SmallFile(T.Dir() + "/" + Name);
+    EXPECT_TRUE(IsTheNewPicture(After)) << After.substr(0, 40);
+    EXPECT_TRUE(SmallFile(T.Dir() + "/" + Second) == After) << Against(SmallFile(T.Dir() + "/" + Second), After);
+    struct stat Now {};
+    ASSERT_EQ(stat((T.Dir() + "/" + Name).c_str(), &Now), 0);
+    EXPECT_EQ(Now.st_ino, Before.st_ino);
+    if (T.ScreenContains("Error Writing File!")) TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Writing File!"); });
+  }
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  TypeTo("!", 5, 1);
+  EXPECT_EQ(Text(1, 1, 4), "New!");
 }
 
 // A native file of 21,560 bytes with a second hard link on a btrfs with
 // about 4 KB free, which copies every block it changes: room the file has
-// is no room for its new content.
-class SavesOfAHardLinkedFileOnANearlyFullBtrfs : public OnABtrfsDisk<SavesOverAFile> {
+// is no room for its new content. The file sits on the btrfs itself, or in
+// an overlay whose lower, upper and work directories are on it (as
+// container storage stacks on a disk).
+enum class TStack { Btrfs, OverlayOnBtrfs };
+void PrintTo(TStack S, std::ostream* Out) { *Out << (S == TStack::Btrfs ? "btrfs" : "overlayfs over btrfs"); }
+
+class SavesOfAHardLinkedFileOnANearlyFullBtrfs : public SavesOverAFile,
+                                                 public ::testing::WithParamInterface<TStack> {
  protected:
   std::string Old = std::string(21560, 'o');
+  std::string Disk;  // where the btrfs is mounted
+  std::string Overlay;  // the overlay's mount options, when there is one
+
+  void SetUp() override {
+    std::string Why;
+    if (GetParam() == TStack::Btrfs) {
+      Disk = T.Dir();
+      if (!Btrfs.emplace().MountOn(Disk, Why)) GTEST_SKIP() << Why;
+    } else {
+      char Tmpl[] = "/tmp/tarvello_lower_disk_XXXXXX";
+      ASSERT_NE(mkdtemp(Tmpl), nullptr);
+      Disk = Tmpl;
+      if (!Btrfs.emplace().MountOn(Disk, Why)) GTEST_SKIP() << Why;
+      for (const char* Sub : {"/lower", "/upper", "/work"}) ASSERT_EQ(mkdir((Disk + Sub).c_str(), 0755), 0);
+      Overlay = "lowerdir=" + Disk + "/lower,upperdir=" + Disk + "/upper,workdir=" + Disk + "/work";
+      if (mount("overlay", T.Dir().c_str(), "overlay", 0, Overlay.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount an overlay here: " << std::strerror(errno);
+      OverlayMount.Set(T.Dir());
+    }
+    SavesOverAFile::SetUp();
+  }
   void BeforeStart() override {
     for (std::size_t I = 0; I < Old.size(); ++I) Old[I] = static_cast<char>('a' + I % 26);
     T.WriteFile("pic.tvl", Old);
     ASSERT_EQ(link((T.Dir() + "/pic.tvl").c_str(), (T.Dir() + "/second.tvl").c_str()), 0);
-    small_disks::FillLeaving(T.Dir() + "/filler", 4096);
+    small_disks::FillLeaving(Disk + "/filler", 4096);
   }
+  void TearDown() override {
+    OverlayMount.Release();
+    Btrfs.reset();
+    if (!Disk.empty() && Disk != T.Dir()) rmdir(Disk.c_str());
+  }
+  // The overlay mounted again, as after a restart of what stacked it.
+  void Remount() {
+    if (Overlay.empty()) return;
+    OverlayMount.Release();
+    ASSERT_EQ(mount("overlay", T.Dir().c_str(), "overlay", 0, Overlay.c_str()), 0) << std::strerror(errno);
+    OverlayMount.Set(T.Dir());
+  }
+
+ private:
+  std::optional<small_disks::TBtrfsDisk> Btrfs;
+  small_disks::TMounted OverlayMount;
 };
 
 // Save File of the new picture (8,135 bytes): both names hold the whole old
-// file and the save says it failed, or both hold the whole new one.
-TEST_F(SavesOfAHardLinkedFileOnANearlyFullBtrfs, LeavesTheWholeOldFileOrTheWholeNewOneUnderBothNames) {
+// file and the save says it failed, or both hold the whole new one and the
+// save says nothing; so they stay when the overlay is mounted again.
+TEST_P(SavesOfAHardLinkedFileOnANearlyFullBtrfs, LeavesTheWholeOldFileOrTheWholeNewOneUnderBothNames) {
   TypeTo("New", 4, 1);
   SaveFileOver("pic.tvl");
   ASSERT_TRUE(T.WaitUntil([&] { return T.ScreenContains("Error Writing File!") || T.ReadFile("pic.tvl") != Old; }))
       << T.Dump();
   Quiet();
-  const std::string After = T.ReadFile("pic.tvl");
-  EXPECT_EQ(T.ReadFile("second.tvl"), After);
-  if (T.ScreenContains("Error Writing File!")) {
-    EXPECT_EQ(After, Old);
-  } else {
-    ASSERT_EQ(After.size(), 8135u);
-    EXPECT_EQ(After.substr(128, 6), "\x07" "N\x07" "e\x07" "w");
-  }
-  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  const bool Failed = T.ScreenContains("Error Writing File!");
+  auto Check = [&] {
+    const std::string After = T.ReadFile("pic.tvl");
+    EXPECT_TRUE(T.ReadFile("second.tvl") == After) << Against(T.ReadFile("second.tvl"), After);
+    if (Failed) {
+      EXPECT_TRUE(After == Old) << "with \"Error Writing File!\": " << Against(After, Old);
+    } else {
+      EXPECT_TRUE(IsTheNewPicture(After)) << After.size();
+    }
+    EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  };
+  Check();
+  Remount();
+  SCOPED_TRACE("mounted again");
+  Check();
 }
+
+INSTANTIATE_TEST_SUITE_P(Stacks, SavesOfAHardLinkedFileOnANearlyFullBtrfs,
+                         ::testing::Values(TStack::Btrfs, TStack::OverlayOnBtrfs),
+                         [](const ::testing::TestParamInfo<TStack>& I) {
+                           return I.param == TStack::Btrfs ? std::string("Btrfs") : std::string("OverlayOnBtrfs");
+                         });
 
 // Set-id files of the user's own, one of them with a second hard link: a
 // save by the user clears nothing, through a temporary file or in place.
@@ -478,27 +626,182 @@ TEST_F(SavesOfSetIdFilesAsAnOrdinaryUser, KeepTheirBits) {
   ExitEditor();
 }
 
-// A file with a user attribute, replaced by a save: the new file has it.
-class SavesOfAFileWithAnAttribute : public SavesOverAFile {
+// The ordinary user's own hard-linked native file, set-id (04755), on a
+// tmpfs, saved over in place by the editor run as that user:
+// on a full disk (the save fails), or with a SIGTERM sent while strace
+// holds up the write of the new bytes over the old ones (the signal acts
+// once the file is whole). Either way the file is left whole, old or new,
+// under both names, and keeps its set-id bit.
+struct TSetIdCase {
+  const char* Name;
+  bool Full;    // the disk full: the save fails
+  bool Signal;  // a SIGTERM during the write: the editor ends
+};
+
+void PrintTo(const TSetIdCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class SavesOfASetIdFileInPlaceAsAnOrdinaryUser : public Saves, public ::testing::WithParamInterface<TSetIdCase> {
  protected:
-  bool Kept = false;
+  std::string Old;
+  std::string Where;  // the directory of the file, ending in "/"
+  pid_t Editor = -1;
+  void SetUp() override {
+    const TSetIdCase& C = GetParam();
+    if (C.Signal && access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+    std::string Why;
+    // A full disk is a small tmpfs of its own, mounted over the work
+    // directory; the write held up is on a disk that cannot clone (which an
+    // ordinary user can have too).
+    if (C.Full) {
+      if (!Disk.MountOn(T.Dir(), Why, 64 << 10)) GTEST_SKIP() << Why;
+      Where = T.Dir() + "/";
+    } else {
+      if (!NoClone.Make(T.Dir() + "/", Why)) GTEST_SKIP() << Why;
+      Where = NoClone.Dir;
+    }
+    Old = std::string(C.Full ? 3080 : 200000, 'o');
+    T.WriteFile(Where + "linked.tvl", Old);
+    ASSERT_EQ(link((Where + "linked.tvl").c_str(), (Where + "second.tvl").c_str()), 0);
+    if (C.Full) small_disks::FillWhole(Where + "filler");
+    for (const std::string& Dir : {T.Dir() + "/", Where}) {
+      ordinary_user::GiveToOrdinaryUser(Dir);
+      for (const auto& E : std::filesystem::directory_iterator(Dir)) ordinary_user::GiveToOrdinaryUser(E.path().string());
+    }
+    // Set after the file was given to the user, which clears the bits.
+    ASSERT_EQ(chmod((Where + "linked.tvl").c_str(), 04755), 0);
+    std::vector<std::string> Cmd = ordinary_user::AsOrdinaryUser(TARVELLO_BIN);
+    if (C.Signal)
+      Cmd.insert(Cmd.begin(), {"/usr/bin/strace", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                               "inject=pwrite64:delay_enter=300000", "--"});
+    ASSERT_TRUE(T.Start(Cmd[0], std::vector<std::string>(Cmd.begin() + 1, Cmd.end())));
+    ASSERT_TRUE(T.WaitUntil([&] { return Bar().find("Normal Mode") != std::string::npos; }, pty::kStartWaitMs))
+        << T.Dump();
+    Editor = C.Signal ? system_calls::FirstChildOf(T.Pid()) : T.Pid();
+    ASSERT_GT(Editor, 0);
+  }
+  mode_t ModeOf(const std::string& Name) const {
+    struct stat St {};
+    return stat((Where + Name).c_str(), &St) == 0 ? St.st_mode & 07777 : 0;
+  }
+
+ private:
+  small_disks::TTmpfsDisk Disk;
+  no_clone_disk::TNoCloneDir NoClone;
+};
+
+TEST_P(SavesOfASetIdFileInPlaceAsAnOrdinaryUser, LeavesTheWholeFileAndItsSetIdBit) {
+  const TSetIdCase& C = GetParam();
+  TypeTo("New", 4, 1);
+  SaveFileOver(Where + "linked.tvl");
+  if (C.Signal) {
+    ASSERT_TRUE(T.WaitUntil([&] { return system_calls::SystemCallOf(Editor).Number == SYS_pwrite64; },
+                            3 * pty::kWaitMs))
+        << T.Dump();
+    ASSERT_EQ(kill(Editor, SIGTERM), 0);
+    ASSERT_TRUE(T.WaitForExit(3 * pty::kWaitMs)) << T.Dump();
+  } else {
+    ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
+  }
+  const std::string After = T.ReadFile(Where + "linked.tvl");
+  if (C.Full) {
+    EXPECT_TRUE(After == Old) << Against(After, Old);
+  } else {
+    EXPECT_TRUE(IsTheNewPicture(After)) << After.size();
+  }
+  EXPECT_TRUE(T.ReadFile(Where + "second.tvl") == After) << Against(T.ReadFile(Where + "second.tvl"), After);
+  EXPECT_EQ(ModeOf("linked.tvl"), 04755u);
+  EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+  EXPECT_EQ(DotFiles(Where), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SavesOfASetIdFileInPlaceAsAnOrdinaryUser,
+                         ::testing::Values(TSetIdCase{"OnAFullDisk", true, false},
+                                           TSetIdCase{"WithASigtermDuringTheWrite", false, true}),
+                         [](const ::testing::TestParamInfo<TSetIdCase>& I) { return std::string(I.param.Name); });
+
+// Every extended attribute of the file Path (an ACL is one), name and
+// value, without following a link.
+std::map<std::string, std::string> AttributesOf(const std::string& Path) {
+  std::map<std::string, std::string> Found;
+  std::string Names(4096, '\0');
+  const ssize_t Len = llistxattr(Path.c_str(), Names.data(), Names.size());
+  for (ssize_t At = 0; Len > 0 && At < Len;) {
+    const std::string Name(Names.data() + At);
+    std::string Value(4096, '\0');
+    const ssize_t V = lgetxattr(Path.c_str(), Name.c_str(), Value.data(), Value.size());
+    Found[Name] = V >= 0 ? Value.substr(0, static_cast<std::size_t>(V)) : "(unreadable)";
+    At += static_cast<ssize_t>(Name.size()) + 1;
+  }
+  return Found;
+}
+
+// A default ACL as the kernel stores it (system.posix_acl_default): the
+// owner, group and others as the mode gives them, user 1 read and write.
+std::string DefaultAclGivingUser1ReadWrite() {
+  std::string A;
+  auto Put32 = [&](std::uint32_t V) { for (int I = 0; I < 4; ++I) A += static_cast<char>((V >> (8 * I)) & 0xff); };
+  auto Entry = [&](std::uint16_t Tag, std::uint16_t Perm, std::uint32_t Id) {
+    Put32(Tag | static_cast<std::uint32_t>(Perm) << 16);
+    Put32(Id);
+  };
+  constexpr std::uint32_t kUndefined = 0xffffffffu;
+  Put32(2);                       // the format's version
+  Entry(0x01, 6, kUndefined);     // the owner: rw-
+  Entry(0x02, 6, 1);              // user 1: rw-
+  Entry(0x04, 4, kUndefined);     // the group: r--
+  Entry(0x10, 6, kUndefined);     // the mask: rw-
+  Entry(0x20, 4, kUndefined);     // others: r--
+  return A;
+}
+
+// Files replaced by a save, each with exactly its own attributes after it:
+// one with a user attribute, and a 0664 file of group "users" without an
+// ACL in a directory whose default ACL would give a new file one.
+class SavesOfFilesWithAttributes : public SavesOverAFile {
+ protected:
+  bool Kept = false, AclKept = false;
   void BeforeStart() override {
     T.WriteFile("pic.ans", "old");
     Kept = setxattr((T.Dir() + "/pic.ans").c_str(), "user.tarvello.note", "keep me", 7, 0) == 0;
+    const std::string Dir = T.Dir() + "/acl";
+    ASSERT_EQ(mkdir(Dir.c_str(), 0775), 0);
+    T.WriteFile("acl/pic.ans", "old");
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown((Dir + "/pic.ans").c_str(), 0, 100), 0);
+    }
+    ASSERT_EQ(chmod((Dir + "/pic.ans").c_str(), 0664), 0);
+    const std::string Acl = DefaultAclGivingUser1ReadWrite();
+    AclKept = setxattr(Dir.c_str(), "system.posix_acl_default", Acl.data(), Acl.size(), 0) == 0;
   }
 };
 
-TEST_F(SavesOfAFileWithAnAttribute, KeepsIt) {
-  if (!Kept) GTEST_SKIP() << "this file system keeps no user attributes";
-  struct stat Before {};
-  ASSERT_EQ(stat((T.Dir() + "/pic.ans").c_str(), &Before), 0);
-  SaveNewOver("pic.ans", "pic.ans");
-  char Got[16] = {};
-  EXPECT_EQ(getxattr((T.Dir() + "/pic.ans").c_str(), "user.tarvello.note", Got, sizeof Got), 7);
-  EXPECT_STREQ(Got, "keep me");
-  struct stat After {};
-  ASSERT_EQ(stat((T.Dir() + "/pic.ans").c_str(), &After), 0);
-  EXPECT_NE(After.st_ino, Before.st_ino);  // through a temporary file
+TEST_F(SavesOfFilesWithAttributes, KeepExactlyTheirOwnAttributesAndMode) {
+  struct TCase {
+    const char* Name;
+    const bool& Possible;
+  };
+  TypeTo("new", 4, 1);
+  for (const TCase& C : {TCase{"pic.ans", Kept}, TCase{"acl/pic.ans", AclKept}}) {
+    SCOPED_TRACE(C.Name);
+    if (!C.Possible) {
+      std::printf("skipped %s: this file system keeps no such attributes\n", C.Name);
+      continue;
+    }
+    const std::string Path = T.Dir() + "/" + C.Name;
+    struct stat Before {};
+    ASSERT_EQ(stat(Path.c_str(), &Before), 0);
+    const std::map<std::string, std::string> Had = AttributesOf(Path);
+    SaveOver(Path);
+    ASSERT_TRUE(T.WaitUntil([&] { return T.ReadFile(C.Name).find("new") != std::string::npos; })) << T.Dump();
+    Quiet();
+    EXPECT_FALSE(T.ScreenContains("Error Writing File!"));
+    struct stat After {};
+    ASSERT_EQ(stat(Path.c_str(), &After), 0);
+    EXPECT_NE(After.st_ino, Before.st_ino);  // through a temporary file
+    EXPECT_EQ(After.st_mode & 07777, Before.st_mode & 07777);
+    EXPECT_EQ(After.st_gid, Before.st_gid);
+    EXPECT_EQ(AttributesOf(Path), Had);
+  }
   EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
   ExitEditor();
 }
@@ -535,10 +838,10 @@ TEST_F(SavesWhoseFsyncFails, SayErrorWritingFileAndKeepTheOldFileThroughATempora
 }
 
 // Two editors save one hard-linked native file at once: the first (under
-// strace, each cut held up for 5 seconds) is held just before it cuts the
-// file, while the second saves ANSI to the same name. The second waits a
-// short while, then says it failed and changes nothing; the first ends
-// whole: both names hold its picture.
+// strace, each cut held up for 5 seconds) is held just before a cut, while
+// the second saves ANSI to the same name. The second waits a short while,
+// then says it failed and changes nothing; the first ends whole: both
+// names hold its picture.
 class TwoEditorsSaveOneFile : public SavesInPlaceHeldUp {
  protected:
   TPtyTerminal Other;
@@ -578,8 +881,11 @@ TEST_F(TwoEditorsSaveOneFile, LeaveOneWholePictureUnderBothNames) {
   // The second editor's save, while the first holds the file.
   Other.Write(kEnter);
   ASSERT_TRUE(Other.WaitForText("Error Writing File!", 3 * pty::kWaitMs)) << Other.Dump();
-  // The first one ends its save whole.
-  ASSERT_TRUE(T.WaitUntil([&] { return SystemCall() != SYS_ftruncate; }, 4 * pty::kWaitMs)) << T.Dump();
+  // The first one ends its save whole: it waits for a key again once every
+  // cut it makes (the clone's scratch file has one of its own) is done.
+  ASSERT_TRUE(T.WaitUntil([&] { return system_calls::WaitsWithoutEnd(system_calls::SystemCallOf(Editor)); },
+                          3 * 5000 + pty::kWaitMs))
+      << T.Dump();
   Quiet();
   EXPECT_FALSE(T.ScreenContains("Error Writing File!")) << T.Dump();
   const std::string After = T.ReadFile("pic.tvl");
@@ -603,9 +909,22 @@ class SavesAsAnOrdinaryUserInADirectoryOfRoots : public SavesAsAnOrdinaryUser {
   void TearDown() override { chmod(T.Dir().c_str(), 0755); }
 };
 
-// No new file can be made beside it, so the file is written in place.
-TEST_F(SavesAsAnOrdinaryUserInADirectoryOfRoots, AFileOfTheUsersIsWrittenInPlace) {
-  SaveNewOver("mine.ans", "mine.ans");
+// True where no scratch file beside a file means no save in place: on
+// btrfs, where only a clone of a scratch file writes a file in place whole.
+bool RefusesInPlaceWithoutScratch(const std::string& Dir) { return no_clone_disk::IsOn(Dir, BTRFS_SUPER_MAGIC); }
+
+// No new file can be made beside it, so the file is written in place; on
+// btrfs the save is refused and the file left as it was.
+TEST_F(SavesAsAnOrdinaryUserInADirectoryOfRoots, AFileOfTheUsersIsWrittenInPlaceOrRefusedOnBtrfs) {
+  if (RefusesInPlaceWithoutScratch(T.Dir())) {
+    TypeTo("new", 4, 1);
+    SaveOver("mine.ans");
+    ASSERT_TRUE(T.WaitForText("Error Writing File!")) << T.Dump();
+    EXPECT_EQ(T.ReadFile("mine.ans"), "old");
+    TypeUntil(kEnter, [&] { return !T.ScreenContains("Error Writing File!"); });
+  } else {
+    SaveNewOver("mine.ans", "mine.ans");
+  }
   EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
   ExitEditor();
 }
@@ -619,18 +938,25 @@ std::string WriteBlocksCollection(TPtyTerminal& T) {
 }
 
 // The font tool on a collection the user may write, in a directory where
-// no temporary file can be made: the collection is written in place.
+// no temporary file can be made: the collection is written in place (on
+// btrfs the edit is refused and the collection left as it was).
 class FontEditsAsAnOrdinaryUser : public SavesAsAnOrdinaryUserInADirectoryOfRoots {
  protected:
   std::string Before;
   void BeforeStart() override { Before = WriteBlocksCollection(T); }
 };
 
-TEST_F(FontEditsAsAnOrdinaryUser, ARenameIsWrittenInPlace) {
+TEST_F(FontEditsAsAnOrdinaryUser, ARenameIsWrittenInPlaceOrRefusedOnBtrfs) {
   TypeUntil(Alt('f'), [&] { return T.ScreenContains(" Load Font "); });
   TypeUntil(kEnter, [&] { return T.Row(1).find("Name: Blocks") != std::string::npos; });
   TypeUntil("n", [&] { return T.Row(25).find("Up to 12 chars.") != std::string::npos; });
   T.Write(kClearField + "Renamed" + kEnter);
+  if (RefusesInPlaceWithoutScratch(T.Dir())) {
+    ASSERT_TRUE(T.WaitForText("Error Opening File!")) << T.Dump();
+    EXPECT_EQ(T.ReadFile("main.tdf"), Before);
+    EXPECT_EQ(DotFiles(T.Dir()), std::vector<std::string>{});
+    return;
+  }
   ASSERT_TRUE(T.WaitUntil([&] { return T.Row(1).find("Name: Renamed") != std::string::npos; })) << T.Dump();
   Quiet();
   EXPECT_FALSE(T.ScreenContains("Error Opening File!"));
@@ -773,7 +1099,7 @@ class SavesOfAHardLinkedFileOnAFullDisk : public OnASmallFilesystem<SavesOverAFi
   void BeforeStart() override {
     T.WriteFile("pic.tvl", Old);
     ASSERT_EQ(link((T.Dir() + "/pic.tvl").c_str(), (T.Dir() + "/second.tvl").c_str()), 0);
-    FillFilesystem(T.Dir() + "/filler");
+    small_disks::FillWhole(T.Dir() + "/filler");
   }
 };
 
@@ -799,7 +1125,7 @@ class SettingsOnAFullDisk : public OnASmallFilesystem<Saves> {
   void BeforeStart() override {
     for (int I = 1; I <= 120; ++I) Old += "[CaseFx" + std::to_string(I) + "]\r\nUpper=|15|16\r\n";
     T.WriteFile(SettingsFileName(), Old);
-    FillFilesystem(T.Dir() + "/filler");
+    small_disks::FillWhole(T.Dir() + "/filler");
   }
   static std::string SettingsFileName() { return "tarvello.ini"; }
 };

@@ -17,13 +17,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "EditorSession.h"
+#include "SystemCalls.h"
 
 namespace editor_e2e {
 namespace {
@@ -790,26 +790,8 @@ class TStraceHold {
   pid_t Tracer = -1;
 };
 
-// The system call a process is in (number and arguments, as the kernel
-// shows them), also while strace holds up its return; Number -1 when it is
-// in none.
-struct TSystemCall {
-  long Number = -1;
-  std::vector<unsigned long> Args;
-  std::string Line;
-};
-
-TSystemCall SystemCallOf(pid_t Pid) {
-  TSystemCall C;
-  std::ifstream In("/proc/" + std::to_string(Pid) + "/syscall");
-  std::getline(In, C.Line);
-  std::istringstream Words(C.Line);
-  std::string Word;
-  if (!(Words >> Word) || Word.empty() || !std::isdigit(static_cast<unsigned char>(Word[0]))) return C;
-  C.Number = std::atol(Word.c_str());
-  while (Words >> Word) C.Args.push_back(std::strtoul(Word.c_str(), nullptr, 16));
-  return C;
-}
+using system_calls::SystemCallOf;
+using system_calls::TSystemCall;
 
 #ifdef SYS_poll
 // The editor's look whether a key is waiting: a poll of one descriptor that

@@ -44,12 +44,6 @@ class Undo : public EditorSession {
     T.Write(kCtrlZ);
     Quiet();
   }
-  // Esc opens the menu where the last menu command left it; Keys go on
-  // from there.
-  void Menu(const std::string& Keys, const std::function<bool()>& Done) {
-    T.WriteEsc();
-    TypeUntil(Keys, Done);
-  }
   bool Idle() const { return Bar().find("Normal Mode") != std::string::npos; }
 
   void GoToLayer(int N) {

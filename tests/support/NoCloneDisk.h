@@ -7,14 +7,17 @@
 #pragma once
 
 #include <linux/magic.h>
-#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "SmallDisks.h"
 
 namespace no_clone_disk {
 
@@ -30,7 +33,8 @@ class TNoCloneDir {
   TNoCloneDir(const TNoCloneDir&) = delete;
   TNoCloneDir& operator=(const TNoCloneDir&) = delete;
   ~TNoCloneDir() {
-    if (Mounted) umount2(Dir.c_str(), MNT_DETACH);
+    const bool Mounted = Tmpfs.has_value();
+    Tmpfs.reset();
     if (!Dir.empty()) {
       std::error_code Err;
       if (Mounted)
@@ -40,15 +44,13 @@ class TNoCloneDir {
     }
   }
 
-  // Makes the directory (under Under, as root; Options the tmpfs mount's,
-  // e.g. "size=64k"); false with Why saying why none can be had here.
-  bool Make(const std::string& Under, std::string& Why, const std::string& Options = "size=16m") {
+  // Makes the directory (under Under, as root, a tmpfs of Bytes bytes);
+  // false with Why saying why none can be had here.
+  bool Make(const std::string& Under, std::string& Why, long long Bytes = 16 << 20) {
     if (geteuid() == 0) {
       Dir = Under + "noclone";
       if (mkdir(Dir.c_str(), 0755) != 0) return Why = std::string("mkdir: ") + std::strerror(errno), false;
-      if (mount("tarvello-test", Dir.c_str(), "tmpfs", 0, Options.c_str()) != 0)
-        return Why = std::string("cannot mount a tmpfs here: ") + std::strerror(errno), false;
-      Mounted = true;
+      if (!Tmpfs.emplace().MountOn(Dir, Why, Bytes)) return Tmpfs.reset(), false;
     } else {
       if (!IsOn("/dev/shm", TMPFS_MAGIC)) return Why = "no tmpfs in /dev/shm, and mounting one needs root", false;
       std::string Tmpl = "/dev/shm/tarvello_noclone_XXXXXX";
@@ -63,7 +65,7 @@ class TNoCloneDir {
   std::string Dir;
 
  private:
-  bool Mounted = false;
+  std::optional<small_disks::TTmpfsDisk> Tmpfs;
 };
 
 }  // namespace no_clone_disk

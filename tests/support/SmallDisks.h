@@ -1,8 +1,9 @@
 // Small file systems of their own for tests that fill a disk: a mount that
 // is undone on every way out of a test (an assertion that fires included),
-// a btrfs made on a loop image, and a filler that leaves a chosen
-// number of bytes free. Making and mounting need root and the tools; where
-// they are missing the caller skips with the reason given.
+// a tmpfs of a chosen size, a btrfs (or ext4) made on a loop image, and a
+// filler that fills a disk to its last byte or leaves a chosen number of
+// bytes free. Making and mounting need root and the tools; where they are
+// missing the caller skips with the reason given.
 #pragma once
 
 #include <fcntl.h>
@@ -41,6 +42,22 @@ class TMounted {
   std::string Dir;
 };
 
+// A tmpfs of Bytes bytes mounted on a directory, unmounted when it goes.
+class TTmpfsDisk {
+ public:
+  // Mounts it on Dir; false with Why saying why not.
+  bool MountOn(const std::string& Dir, std::string& Why, long long Bytes = 64 << 10) {
+    const std::string Options = "size=" + std::to_string(Bytes);
+    if (mount("tarvello-test", Dir.c_str(), "tmpfs", 0, Options.c_str()) != 0)
+      return Why = std::string("cannot mount a small file system here: ") + std::strerror(errno), false;
+    Mount.Set(Dir);
+    return true;
+  }
+
+ private:
+  TMounted Mount;
+};
+
 // Runs Program with Args, its output thrown away; true when it ends with 0.
 inline bool RunQuietly(const std::string& Program, const std::vector<std::string>& Args) {
   const pid_t Child = fork();
@@ -62,35 +79,40 @@ inline bool RunQuietly(const std::string& Program, const std::vector<std::string
   return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
-// A btrfs (data and metadata mixed, as on small disks; 128 MB unless said)
-// on a loop image, mounted on a directory; unmounted and its image removed
-// when it goes.
-class TBtrfsDisk {
+// A file system made on a loop image (btrfs unless said, data and
+// metadata mixed, as on small disks; 128 MB unless said), mounted on a
+// directory; unmounted and its image removed when it goes.
+class TLoopDisk {
  public:
-  TBtrfsDisk() = default;
-  TBtrfsDisk(const TBtrfsDisk&) = delete;
-  TBtrfsDisk& operator=(const TBtrfsDisk&) = delete;
-  ~TBtrfsDisk() {
+  TLoopDisk() = default;
+  TLoopDisk(const TLoopDisk&) = delete;
+  TLoopDisk& operator=(const TLoopDisk&) = delete;
+  ~TLoopDisk() {
     Mount.Release();
     if (!Image.empty()) unlink(Image.c_str());
   }
 
   // Makes the disk and mounts it on Dir; false with Why saying what is
-  // missing.
-  bool MountOn(const std::string& Dir, std::string& Why, long long Megabytes = 128) {
-    if (geteuid() != 0) return Why = "making and mounting a btrfs image needs root", false;
-    const std::string Mkfs = "/usr/sbin/mkfs.btrfs", MountCmd = "/usr/bin/mount";
-    if (access(Mkfs.c_str(), X_OK) != 0) return Why = "mkfs.btrfs is not installed (btrfs-progs)", false;
-    char Tmpl[] = "/tmp/tarvello_btrfs_XXXXXX";
+  // missing. FileSystem is "btrfs" or "ext4".
+  bool MountOn(const std::string& Dir, std::string& Why, long long Megabytes = 128,
+               const std::string& FileSystem = "btrfs") {
+    if (geteuid() != 0) return Why = "making and mounting a " + FileSystem + " image needs root", false;
+    const bool Btrfs = FileSystem == "btrfs";
+    const std::string Mkfs = "/usr/sbin/mkfs." + FileSystem, MountCmd = "/usr/bin/mount";
+    if (access(Mkfs.c_str(), X_OK) != 0)
+      return Why = "mkfs." + FileSystem + " is not installed" + (Btrfs ? " (btrfs-progs)" : ""), false;
+    char Tmpl[] = "/tmp/tarvello_disk_XXXXXX";
     const int Fd = mkstemp(Tmpl);
     if (Fd < 0) return Why = std::string("no image file: ") + std::strerror(errno), false;
     Image = Tmpl;
     const bool Sized = ftruncate(Fd, static_cast<off_t>(Megabytes) << 20) == 0;
     close(Fd);
     if (!Sized) return Why = "cannot make the image", false;
-    if (!RunQuietly(Mkfs, {"-q", "-f", "--mixed", Image})) return Why = "mkfs.btrfs failed on the image", false;
+    const std::vector<std::string> MkfsArgs =
+        Btrfs ? std::vector<std::string>{"-q", "-f", "--mixed", Image} : std::vector<std::string>{"-q", "-F", Image};
+    if (!RunQuietly(Mkfs, MkfsArgs)) return Why = "mkfs." + FileSystem + " failed on the image", false;
     if (!RunQuietly(MountCmd, {"-o", "loop", Image, Dir}))
-      return Why = "cannot mount a loop image here (no loop device, or no btrfs in the kernel)", false;
+      return Why = "cannot mount a loop image here (no loop device, or no " + FileSystem + " in the kernel)", false;
     Mount.Set(Dir);
     return true;
   }
@@ -100,15 +122,18 @@ class TBtrfsDisk {
   TMounted Mount;
 };
 
-// Writes the file Path until its disk takes nothing more, each block put on
-// the disk; the number of bytes written. Large blocks first, then small
-// ones for what is left.
+// The btrfs of the tests that fill one: a TLoopDisk, btrfs by default.
+using TBtrfsDisk = TLoopDisk;
+
+// Writes the file Path until its disk takes not one byte more, each block
+// put on the disk; the number of bytes written. Large blocks first, then
+// small ones and single bytes for what is left.
 inline long long FillWhole(const std::string& Path) {
   const int Fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (Fd < 0) return 0;
   const std::string Block(1 << 20, 'f');
   long long Total = 0;
-  for (const std::size_t Size : {Block.size(), std::size_t{4096}}) {
+  for (const std::size_t Size : {Block.size(), std::size_t{4096}, std::size_t{1}}) {
     for (;;) {
       ssize_t N = write(Fd, Block.data(), Size);
       // A copy-on-write disk may say it is full before what it holds back
