@@ -366,21 +366,24 @@ enum class TClone { Done, Failed, NotHere };
 // file's blocks (a clone may end inside a block only at its source's end,
 // and then not inside the file it goes to); without the zeros where they
 // would pass the file-size limit. File.Fd is -1 where no scratch file can
-// be made; Written is false where it cannot be written whole.
+// be made. The file is made empty, so that whether the file system clones
+// at all can be asked before any byte is written into it.
 struct TCloneSource {
   TFileBeside File;
   off_t Len = 0;
-  bool Written = false;
 
-  TCloneSource(const std::string& Target, blksize_t Block, std::string_view Bytes) : File(Target) {
-    if (File.Fd < 0) return;
+  explicit TCloneSource(const std::string& Target) : File(Target) {}
+
+  // Writes Bytes, padded to whole blocks of Block bytes; false when they
+  // cannot be written whole.
+  bool Write(blksize_t Block, std::string_view Bytes) {
     const off_t Size = static_cast<off_t>(Bytes.size());
     Len = Block > 0 ? (Size + Block - 1) / Block * Block : Size;
     rlimit Limit{};
     if (getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(Len) > Limit.rlim_cur)
       Len = Size;
-    Written = WriteAllBytes(File.Fd, Bytes) && ftruncate(File.Fd, Len) == 0;
+    return WriteAllBytes(File.Fd, Bytes) && ftruncate(File.Fd, Len) == 0;
   }
 };
 
@@ -406,9 +409,10 @@ bool PutModeBack(int Fd, const struct stat& Was) {
 }
 
 // Gives the open, locked file Fd (under Target; Now as it is once locked)
-// Bytes as its whole content. Where a scratch file beside it can be made,
-// the new content is written whole into that first, which proves the room
-// it needs, and cloned over the file's start, the file cut to the new
+// Bytes as its whole content. Where a scratch file beside it can be made
+// and the file system clones it into the file (asked first with the
+// scratch file empty), the new content is written whole into it, which
+// proves the room it needs, and cloned over the file's start, the file cut to the new
 // length after (the inode stays, so every hard link, the owner, group and
 // mode). Where the file system cannot clone into the file, room is
 // reserved and the new bytes written over the old ones; so too where the
@@ -419,7 +423,7 @@ bool PutModeBack(int Fd, const struct stat& Was) {
 bool WriteLocked(const std::string& Target, int Fd, const struct stat& Now, std::string_view Bytes) {
   std::optional<TCloneSource> Source;
   if (!Bytes.empty()) {
-    Source.emplace(Target, Now.st_blksize, Bytes);
+    Source.emplace(Target);
     if (Source->File.Fd < 0) {
       // A directory the saver may not write takes the reservation, but on
       // btrfs. A disk without room even for an empty file takes it only
@@ -432,13 +436,15 @@ bool WriteLocked(const std::string& Target, int Fd, const struct stat& Now, std:
         return false;
       }
       Source.reset();
-    } else if (!Source->Written) {
+    } else if (CloneRange(Fd, Source->File.Fd, 0) != 0) {
+      // The empty scratch file cloned over nothing: a file system that
+      // cannot clone into this file says so, before any byte is written.
+      if (!CannotCloneHere(errno)) return false;
+      Source.reset();
+    } else if (!Source->Write(Now.st_blksize, Bytes)) {
       // No room for the new content beside the file: a file system that
       // clones has none for it in the file either.
-      if (ftruncate(Source->File.Fd, 0) != 0 || CloneRange(Fd, Source->File.Fd, 0) == 0 ||
-          !CannotCloneHere(errno))
-        return false;
-      Source.reset();
+      return false;
     }
   }
   const TSignalsHeld Held;

@@ -1240,10 +1240,17 @@ TEST(OutputTerminal, ARestoreTheTerminalDidNotTakeIsSentByTheNextWayOut) {
   const int Status = RunWithStdout(P.Slave, [Master] {
     int Cols = 0, Rows = 0;
     TerminalStartup(Cols, Rows);
-    // Fills the terminal's output queue until it takes not one byte more.
+    // Fills the terminal's output queue until it takes not one byte more,
+    // also once the kernel has moved what it holds on to the master side.
     fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     const std::string Filler(4096, 'f');
-    while (write(STDOUT_FILENO, Filler.data(), Filler.size()) > 0) {
+    for (int Refused = 0; Refused < 3;) {
+      if (write(STDOUT_FILENO, Filler.data(), Filler.size()) > 0) {
+        Refused = 0;
+      } else {
+        ++Refused;
+        usleep(20000);
+      }
     }
     TerminalRestore();  // finds no room
     // Reads the master side empty and waits until the terminal takes bytes again.

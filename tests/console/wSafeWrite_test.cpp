@@ -623,14 +623,16 @@ TEST_F(SafeWriteTest, AReservationThatFailsGivesBackWhatItTook) {
 // reservation holds the room: the file's own blocks take the new picture.
 TEST_F(SafeWriteTest, ADiskWithNoRoomForAScratchFileStillSavesInPlaceWhereTheReservationHolds) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs out of inodes needs root";
-  no_clone_disk::TNoCloneDir NoClone;
+  const std::string Disk = Dir + "full/";
+  ASSERT_EQ(mkdir(Disk.c_str(), 0755), 0);
+  small_disks::TTmpfsDisk Tmpfs;
   std::string Why;
   // The root directory, the file and its second name take every inode.
-  if (!NoClone.Make(Dir, Why, "size=1m,nr_inodes=3")) GTEST_SKIP() << Why;
-  const std::string Name = NoClone.Dir + "pic.tvl", Second = NoClone.Dir + "second.tvl";
+  if (!Tmpfs.MountOn(Disk, Why, 1 << 20, "nr_inodes=3")) GTEST_SKIP() << Why;
+  const std::string Name = Disk + "pic.tvl", Second = Disk + "second.tvl";
   WriteAll(Name, std::string(9000, 'o'));
   ASSERT_EQ(link(Name.c_str(), Second.c_str()), 0);
-  const std::string Extra = NoClone.Dir + "extra";
+  const std::string Extra = Disk + "extra";
   ASSERT_LT(open(Extra.c_str(), O_CREAT | O_WRONLY, 0600), 0) << "the disk still takes a file";
   ASSERT_EQ(errno, ENOSPC);
   for (const std::string& Picture : {std::string("short"), std::string(12000, 'n')}) {

@@ -45,9 +45,10 @@ class TMounted {
 // A tmpfs of Bytes bytes mounted on a directory, unmounted when it goes.
 class TTmpfsDisk {
  public:
-  // Mounts it on Dir; false with Why saying why not.
-  bool MountOn(const std::string& Dir, std::string& Why, long long Bytes = 64 << 10) {
-    const std::string Options = "size=" + std::to_string(Bytes);
+  // Mounts it on Dir, with the mount options More besides its size (e.g.
+  // "nr_inodes=3"); false with Why saying why not.
+  bool MountOn(const std::string& Dir, std::string& Why, long long Bytes = 64 << 10, const std::string& More = "") {
+    const std::string Options = "size=" + std::to_string(Bytes) + (More.empty() ? "" : "," + More);
     if (mount("tarvello-test", Dir.c_str(), "tmpfs", 0, Options.c_str()) != 0)
       return Why = std::string("cannot mount a small file system here: ") + std::strerror(errno), false;
     Mount.Set(Dir);
