@@ -282,8 +282,7 @@ bool LockFile(int Fd) {
 }
 
 // The file system of the open file Fd, by its magic number; 0 when it
-// cannot be told. Asked only where no clone can be tried (no scratch file
-// can be made beside the file).
+// cannot be told. Asked only where no clone need or can be tried.
 unsigned long FileSystemOf(int Fd) {
   struct statfs Fs {};
   return fstatfs(Fd, &Fs) == 0 ? static_cast<unsigned long>(Fs.f_type) : 0;
@@ -292,6 +291,14 @@ unsigned long FileSystemOf(int Fd) {
 // True for btrfs, which copies every block it changes, so that room the
 // file already has is no room for its new content.
 bool CopiesOnWrite(int Fd) { return FileSystemOf(Fd) == BTRFS_SUPER_MAGIC; }
+
+// True for the file systems that clone no file into another at all (ext2/3/4,
+// tmpfs): there a scratch file would be made and removed for nothing, and on
+// ext4 that costs the fsync a journal commit.
+bool NeverClones(int Fd) {
+  const unsigned long Fs = FileSystemOf(Fd);
+  return Fs == EXT4_SUPER_MAGIC || Fs == TMPFS_MAGIC;
+}
 
 // True for the file systems whose reservation is known to hold the room a
 // write over the file's own blocks needs: ext2/3/4, tmpfs, and XFS, whose
@@ -422,7 +429,8 @@ bool PutModeBack(int Fd, const struct stat& Was) {
 // way out.
 bool WriteLocked(const std::string& Target, int Fd, const struct stat& Now, std::string_view Bytes) {
   std::optional<TCloneSource> Source;
-  if (!Bytes.empty()) {
+  // A clone seam stands for a file system that is asked.
+  if (!Bytes.empty() && (Seams.Clone || !NeverClones(Fd))) {
     Source.emplace(Target);
     if (Source->File.Fd < 0) {
       // A directory the saver may not write takes the reservation, but on
