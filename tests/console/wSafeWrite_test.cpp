@@ -427,9 +427,9 @@ TEST_F(SafeWriteTest, AnInPlaceWriteLeavesTheOldFileOrTheWholeNewOne) {
   if (!ordinary_user::RunningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
   const std::string Mount = Path("small");
   ASSERT_EQ(mkdir(Mount.c_str(), 0755), 0);
-  if (mount("tarvello-test", Mount.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
-  const small_disks::TMounted Mounted(Mount);
+  small_disks::TTmpfsDisk Tmpfs;
+  std::string Why;
+  if (!Tmpfs.MountOn(Mount, Why)) GTEST_SKIP() << Why;
   const std::string Short(3080, 's'), Long(3 * 4096, 'L');
   // Reserve: 0 the file system's own, else the errno the reservation gives.
   struct Case {
@@ -455,16 +455,7 @@ TEST_F(SafeWriteTest, AnInPlaceWriteLeavesTheOldFileOrTheWholeNewOne) {
     unlink(Filler.c_str());
     WriteAll(Name, C.Old);
     ASSERT_EQ(link(Name.c_str(), Other.c_str()), 0);
-    if (C.Full) {
-      const int Fd = open(Filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ASSERT_GE(Fd, 0);
-      const std::string Block(4096, 'f');
-      while (write(Fd, Block.data(), Block.size()) > 0) {
-      }
-      while (write(Fd, "f", 1) > 0) {
-      }
-      close(Fd);
-    }
+    if (C.Full) small_disks::FillWhole(Filler);
     TSafeWriteSeams Seams;
     if (C.ReserveErr != 0) Seams.Reserve = [Err = C.ReserveErr](int, off_t) { return errno = Err, -1; };
     {
@@ -1050,12 +1041,12 @@ TEST_F(SafeWriteTest, ASaveThatWaitedForTheLockTakesTheFileAsItIsOnceLocked) {
 TEST_F(SafeWriteTest, AFileOfTheSameInodeNumberOnAnotherDiskIsLeftAlone) {
   if (!ordinary_user::RunningAsRoot()) GTEST_SKIP() << "mounting file systems needs root";
   const std::string A = Path("a"), B = Path("b");
-  small_disks::TMounted MountedA, MountedB, Bound;
+  small_disks::TTmpfsDisk DiskA, DiskB;
+  small_disks::TMounted Bound;
+  std::string Why;
   for (const std::string& D : {A, B}) {
     ASSERT_EQ(mkdir(D.c_str(), 0755), 0);
-    if (mount("tarvello-test", D.c_str(), "tmpfs", 0, "size=1m") != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    (D == A ? MountedA : MountedB).Set(D);
+    if (!(D == A ? DiskA : DiskB).MountOn(D, Why, 1 << 20)) GTEST_SKIP() << Why;
   }
   const std::string Name = A + "/pic.tvl", Second = A + "/second.tvl", Theirs = B + "/pic.tvl";
   WriteAll(Name, "old");
