@@ -1281,11 +1281,8 @@ TEST_F(SafeWriteTest, AnInPlaceSaveThroughAnOverlayOverBtrfsClones) {
   small_disks::TBtrfsDisk Disk;
   std::string Why;
   if (!Disk.MountOn(Mount, Why, 128)) GTEST_SKIP() << Why;
-  for (const char* D : {"/lower", "/upper", "/work"}) ASSERT_EQ(mkdir((Mount + D).c_str(), 0755), 0);
-  const std::string Options = "lowerdir=" + Mount + "/lower,upperdir=" + Mount + "/upper,workdir=" + Mount + "/work";
-  if (mount("overlay", Merged.c_str(), "overlay", 0, Options.c_str()) != 0)
-    GTEST_SKIP() << "cannot mount an overlay here: " << std::strerror(errno);
-  small_disks::TMounted Overlay(Merged);
+  small_disks::TOverlayDisk Overlay;
+  if (!Overlay.MountOn(Merged, Mount, Why)) GTEST_SKIP() << Why;
   std::string Old(21560, 'o');
   for (std::size_t I = 0; I < Old.size(); ++I) Old[I] = static_cast<char>('a' + I % 26);
   const std::string New(8135, 'N');

@@ -514,7 +514,6 @@ class SavesOfAHardLinkedFileOnANearlyFullBtrfs : public SavesOverAFile,
  protected:
   std::string Old = std::string(21560, 'o');
   std::string Disk;  // where the btrfs is mounted
-  std::string Overlay;  // the overlay's mount options, when there is one
 
   void SetUp() override {
     std::string Why;
@@ -526,11 +525,7 @@ class SavesOfAHardLinkedFileOnANearlyFullBtrfs : public SavesOverAFile,
       ASSERT_NE(mkdtemp(Tmpl), nullptr);
       Disk = Tmpl;
       if (!Btrfs.emplace().MountOn(Disk, Why)) GTEST_SKIP() << Why;
-      for (const char* Sub : {"/lower", "/upper", "/work"}) ASSERT_EQ(mkdir((Disk + Sub).c_str(), 0755), 0);
-      Overlay = "lowerdir=" + Disk + "/lower,upperdir=" + Disk + "/upper,workdir=" + Disk + "/work";
-      if (mount("overlay", T.Dir().c_str(), "overlay", 0, Overlay.c_str()) != 0)
-        GTEST_SKIP() << "cannot mount an overlay here: " << std::strerror(errno);
-      OverlayMount.Set(T.Dir());
+      if (!Overlay.emplace().MountOn(T.Dir(), Disk, Why)) GTEST_SKIP() << Why;
     }
     SavesOverAFile::SetUp();
   }
@@ -541,21 +536,20 @@ class SavesOfAHardLinkedFileOnANearlyFullBtrfs : public SavesOverAFile,
     small_disks::FillLeaving(Disk + "/filler", 4096);
   }
   void TearDown() override {
-    OverlayMount.Release();
+    Overlay.reset();
     Btrfs.reset();
     if (!Disk.empty() && Disk != T.Dir()) rmdir(Disk.c_str());
   }
   // The overlay mounted again, as after a restart of what stacked it.
   void Remount() {
-    if (Overlay.empty()) return;
-    OverlayMount.Release();
-    ASSERT_EQ(mount("overlay", T.Dir().c_str(), "overlay", 0, Overlay.c_str()), 0) << std::strerror(errno);
-    OverlayMount.Set(T.Dir());
+    if (!Overlay) return;
+    std::string Why;
+    ASSERT_TRUE(Overlay->Remount(Why)) << Why;
   }
 
  private:
   std::optional<small_disks::TBtrfsDisk> Btrfs;
-  small_disks::TMounted OverlayMount;
+  std::optional<small_disks::TOverlayDisk> Overlay;  // when there is one
 };
 
 // Save File of the new picture (8,135 bytes): both names hold the whole old

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,37 @@ class TTmpfsDisk {
 
  private:
   TMounted Mount;
+};
+
+// An overlay (as container storage stacks on a disk) mounted on a
+// directory, its lower, upper and work directories made on another disk;
+// unmounted when it goes.
+class TOverlayDisk {
+ public:
+  // Mounts it on Dir over the directory Under; false with Why saying why not.
+  bool MountOn(const std::string& Dir, const std::string& Under, std::string& Why) {
+    for (const char* Sub : {"/lower", "/upper", "/work"})
+      if (mkdir((Under + Sub).c_str(), 0755) != 0) return Why = std::string("mkdir: ") + std::strerror(errno), false;
+    On = Dir;
+    Options = "lowerdir=" + Under + "/lower,upperdir=" + Under + "/upper,workdir=" + Under + "/work";
+    return Mount(Why);
+  }
+  // Unmounts it and mounts it again, as after a restart of what stacked it.
+  bool Remount(std::string& Why) {
+    Mounted.Release();
+    return Mount(Why);
+  }
+  void Release() { Mounted.Release(); }
+
+ private:
+  bool Mount(std::string& Why) {
+    if (mount("overlay", On.c_str(), "overlay", 0, Options.c_str()) != 0)
+      return Why = std::string("cannot mount an overlay here: ") + std::strerror(errno), false;
+    Mounted.Set(On);
+    return true;
+  }
+  std::string On, Options;
+  TMounted Mounted;
 };
 
 // Runs Program with Args, its output thrown away; true when it ends with 0.
