@@ -714,7 +714,8 @@ void SaveSelection(TConsoleImageRec Image) {
   if (Name.empty()) return;
   // A file that cannot be written is told; the old file of that name, if
   // any, is kept whole.
-  if (!WriteFileSafely(Name, SelectionAnsiText(Image))) ShowMsgBox(0, FileWriteError);
+  if (!WriteWithinMemory([&] { return WriteFileSafely(Name, SelectionAnsiText(Image)); }))
+    ShowMsgBox(0, FileWriteError);
 }
 
 namespace {

@@ -76,14 +76,8 @@ void SaveDialog(bool AllLayers) {
   if (Format == 0) return;
   const std::string Name = SaveFileDialog(" Save As ", NamePart(DocFileName), Settings.WorkDir, MaskOf(Format));
   if (Name.empty()) return;
-  bool Ok = false;
-  // Memory that cannot be had for the file's bytes fails the save like a
-  // full disk: the picture stays in the editor.
-  try {
-    Ok = AllLayers && Format == FormatAnsi ? ExportAnsiAllLayers(Name) : WriteLayer(Format, Name);
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
+  const bool Ok = WriteWithinMemory(
+      [&] { return AllLayers && Format == FormatAnsi ? ExportAnsiAllLayers(Name) : WriteLayer(Format, Name); });
   if (!Ok) {
     ShowMsgBox(0, FileWriteError);
     return;
@@ -95,6 +89,15 @@ void SaveDialog(bool AllLayers) {
 }
 
 }  // namespace
+
+bool WriteWithinMemory(const std::function<bool()>& Write) {
+  try {
+    return Write();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return false;
+}
 
 void SaveAsDialog(const TConsoleImageRec& Image) {
   (void)Image;  // the command always saves the current layer

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ extern std::vector<std::string> SauceComments;
 
 // What a save that could not be written tells the user.
 extern const char* const FileWriteError;
+
+// Runs Write, a save's making of the file's bytes and their write; memory
+// that cannot be had meanwhile fails the save like a full disk (false), so
+// the picture stays in the editor.
+bool WriteWithinMemory(const std::function<bool()>& Write);
 
 // Zeroes DocSauce, clears HasSauce and empties SauceComments.
 void ClearDocSauce();

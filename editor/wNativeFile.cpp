@@ -1,8 +1,6 @@
 #include "wNativeFile.h"
 
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
 #include "wDialogs.h"
 #include "wExport.h"
@@ -53,15 +51,7 @@ bool SaveAllLayersFile() {
   const std::string Offered = UpperStr(ExtPart(Own)) == "TVL" ? Own : ChangeExt(Own, "tvl");
   const std::string Name = SaveFileDialog(" Save File ", Offered, Settings.WorkDir, "*.tvl");
   if (Name.empty()) return false;
-  bool Ok = false;
-  // Memory that cannot be had for the file's bytes fails the save like a
-  // full disk: the document stays in the editor.
-  try {
-    Ok = WriteFileSafely(Name, AllLayersFileBytes());
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  if (!Ok) {
+  if (!WriteWithinMemory([&] { return WriteFileSafely(Name, AllLayersFileBytes()); })) {
     ShowMsgBox(0, FileWriteError);
     return false;
   }

@@ -837,3 +837,17 @@ TEST_F(FileCmdsTest, SauceRecordIsKeptWhenTheRecordsFillTheLayersUpToThirty) {
     EXPECT_EQ(std::memcmp(ReadFile("again.tvl").data() + 8135 * LayerCount, &Sauce, 128), 0) << C.Records;
   }
 }
+
+namespace {
+
+// A save whose bytes cannot be had (no memory for them, a string too long)
+// fails as a full disk does, and the editor goes on; a write's own answer
+// is passed through.
+TEST(SaveWithinMemory, MemoryThatCannotBeHadFailsTheSaveInsteadOfEndingTheEditor) {
+  EXPECT_FALSE(WriteWithinMemory([]() -> bool { throw std::bad_alloc(); }));
+  EXPECT_FALSE(WriteWithinMemory([]() -> bool { return std::string().reserve(std::string().max_size() + 1), true; }));
+  EXPECT_TRUE(WriteWithinMemory([] { return true; }));
+  EXPECT_FALSE(WriteWithinMemory([] { return false; }));
+}
+
+}  // namespace
