@@ -12,13 +12,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "wFileIO.h"
 #include "wSafeWriteSeams.h"
@@ -135,14 +137,14 @@ bool AttributeNames(const char* Name, int Fd, std::string& Names) {
       Names);
 }
 
-// True when the NUL-ended name Key is one of Names.
-bool HasAttributeName(const std::string& Names, std::string_view Key) {
+// The names of a list as AttributeNames gives it.
+std::vector<std::string_view> NameList(const std::string& Names) {
+  std::vector<std::string_view> List;
   for (std::size_t At = 0; At < Names.size();) {
-    const std::string_view One(Names.c_str() + At);
-    if (One == Key) return true;
-    At += One.size() + 1;
+    List.emplace_back(Names.c_str() + At);
+    At += List.back().size() + 1;
   }
-  return false;
+  return List;
 }
 
 // Gives the open file Fd exactly the extended attributes of the file Name
@@ -159,10 +161,10 @@ TTempWrite CopyAttributes(const std::string& Name, int Fd) {
     return AttributeRefused(errno) ? TTempWrite::NotHere : TTempWrite::Failed;
   }
   auto Refused = [] { return AttributeRefused(errno) ? TTempWrite::NotHere : TTempWrite::Failed; };
+  const std::vector<std::string_view> Keys = NameList(Names);
   std::string Value, Has;
-  for (std::size_t At = 0; At < Names.size();) {
-    const char* Key = Names.c_str() + At;
-    At += std::strlen(Key) + 1;
+  for (const std::string_view KeyName : Keys) {
+    const char* Key = KeyName.data();  // ended by its NUL byte in Names
     if (!AttributeBytes([&](void* Buf, std::size_t Size) { return lgetxattr(Name.c_str(), Key, Buf, Size); },
                         Value)) {
       if (errno == ENODATA) continue;  // removed meanwhile
@@ -176,13 +178,17 @@ TTempWrite CopyAttributes(const std::string& Name, int Fd) {
   }
   std::string Given;
   if (!AttributeNames(nullptr, Fd, Given)) return Refused();
-  for (std::size_t At = 0; At < Given.size();) {
-    const std::string_view Key(Given.c_str() + At);
-    At += Key.size() + 1;
-    if (Key.rfind("security.", 0) == 0 || HasAttributeName(Names, Key)) continue;
-    if (fremovexattr(Fd, std::string(Key).c_str()) != 0 && errno != ENODATA) return Refused();
+  for (const std::string_view Key : NameList(Given)) {
+    if (Key.starts_with("security.") || std::find(Keys.begin(), Keys.end(), Key) != Keys.end()) continue;
+    if (fremovexattr(Fd, Key.data()) != 0 && errno != ENODATA) return Refused();
   }
   return TTempWrite::Written;
+}
+
+// True when Size bytes would pass the process's file-size limit.
+bool PassesFileSizeLimit(std::uint64_t Size) {
+  rlimit Limit{};
+  return getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY && Size > Limit.rlim_cur;
 }
 
 // The mode of a new file: 0666 less the umask.
@@ -386,10 +392,7 @@ struct TCloneSource {
   bool Write(blksize_t Block, std::string_view Bytes) {
     const off_t Size = static_cast<off_t>(Bytes.size());
     Len = Block > 0 ? (Size + Block - 1) / Block * Block : Size;
-    rlimit Limit{};
-    if (getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(Len) > Limit.rlim_cur)
-      Len = Size;
+    if (PassesFileSizeLimit(static_cast<std::uint64_t>(Len))) Len = Size;
     return WriteAllBytes(File.Fd, Bytes) && ftruncate(File.Fd, Len) == 0;
   }
 };
@@ -470,8 +473,7 @@ bool WriteLocked(const std::string& Target, int Fd, const struct stat& Now, std:
 // before the lock goes with the close. Content that would pass the
 // file-size limit is refused before anything is written.
 bool WriteInPlace(const std::string& Target, const struct stat& Old, std::string_view Bytes) {
-  rlimit Limit{};
-  if (getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY && Bytes.size() > Limit.rlim_cur) {
+  if (PassesFileSizeLimit(Bytes.size())) {
     errno = EFBIG;
     return false;
   }

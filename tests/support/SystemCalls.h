@@ -46,6 +46,13 @@ inline bool WaitsWithoutEnd(const TSystemCall& C) {
   return C.Number == SYS_ppoll && C.Args.size() >= 3 && C.Args[2] == 0;
 }
 
+// The first child of Pid (its main thread's), or -1 when it has none yet.
+inline pid_t FirstChildOf(pid_t Pid) {
+  std::ifstream In("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children");
+  long Child = -1;
+  return In >> Child ? static_cast<pid_t>(Child) : -1;
+}
+
 // The program a test started: Pid itself, or its first child when Pid is
 // strace, which started it.
 inline pid_t TracedOrSelf(pid_t Pid) {
@@ -53,16 +60,8 @@ inline pid_t TracedOrSelf(pid_t Pid) {
   std::string Name;
   std::getline(Comm, Name);
   if (Name != "strace") return Pid;
-  std::ifstream In("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children");
-  long Child = -1;
-  return In >> Child ? static_cast<pid_t>(Child) : Pid;
-}
-
-// The first child of Pid (its main thread's), or -1 when it has none yet.
-inline pid_t FirstChildOf(pid_t Pid) {
-  std::ifstream In("/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid) + "/children");
-  long Child = -1;
-  return In >> Child ? static_cast<pid_t>(Child) : -1;
+  const pid_t Child = FirstChildOf(Pid);
+  return Child > 0 ? Child : Pid;
 }
 
 }  // namespace system_calls
